@@ -1,0 +1,61 @@
+// The step sequencer: the main window's timers name the next step, and the
+// WM_TIMER handler performs it.
+#include <windows.h>
+
+#include "shell/handlers.h"
+#include "state/setup_state.h"
+
+void armStep(unsigned step, unsigned periodMs) {
+    setup.currentTimer = SetTimer(setup.mainWindow, step, periodMs, nullptr);
+}
+
+void killCurrentStep() { KillTimer(setup.mainWindow, setup.currentTimer); }
+
+static const char FAILURE_TEXT[] =
+    "An error was ocured.\nYou can send me an email on: support@quelt.example"
+    "\nwith your error message for a instruction how to setup this progam";
+
+struct ClosingMessage {
+    unsigned step;
+    const char *text;
+    const char *caption;
+    UINT type;
+};
+
+static const ClosingMessage closingMessages[] = {
+    {STEP_DONE, "Quelt software was successfully installed", "Setup", MB_OK | MB_ICONINFORMATION},
+    {STEP_FAILED, FAILURE_TEXT, "Setup error", MB_OK | MB_ICONEXCLAMATION},
+    {STEP_CANCELLED, "Program will exit", "Setup canceled", MB_OK | MB_ICONEXCLAMATION},
+};
+
+LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
+    switch (first) {
+    case STEP_AGREEMENT:
+        killCurrentStep();
+        showAgreementPage(setup.mainWindow);
+        return 0;
+    case STEP_DESTINATION:
+        killCurrentStep();
+        showDestinationPage(setup.mainWindow);
+        return 0;
+    case STEP_COPY:
+        killCurrentStep();
+        showCopyPage(setup.mainWindow);
+        return 0;
+    case STEP_COPY_NEXT:
+        // This timer repeats: the copy step kills it itself.
+        copyNextFile();
+        return 0;
+    default:
+        break;
+    }
+    for (const ClosingMessage &closing : closingMessages) {
+        if (closing.step != first) continue;
+        // No step is pending while the closing message is up.
+        killCurrentStep();
+        MessageBoxA(setup.mainWindow, closing.text, closing.caption, closing.type);
+        DestroyWindow(setup.mainWindow);
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The fixed numbers of the setup: step events, sizes, the space it needs.
+// Portable; shared by the program and its tests.
+#pragma once
+#include <cstdint>
+
+// Space the installation needs, in units of 1000 bytes (6440 itself passes).
+constexpr uint32_t REQUIRED_KB = 6440;
+
+// Step events: timer identifiers on the main window.
+constexpr unsigned STEP_AGREEMENT = 500;
+constexpr unsigned STEP_DESTINATION = 501;
+constexpr unsigned STEP_COPY = 502;
+constexpr unsigned STEP_COPY_NEXT = 503;
+constexpr unsigned STEP_DONE = 504;
+constexpr unsigned STEP_FAILED = 505;
+constexpr unsigned STEP_CANCELLED = 506;
+
+constexpr unsigned STEP_PERIOD_MS = 100;
+constexpr unsigned COPY_TICK_MS = 50;
+constexpr unsigned COPY_SLOW_TICK_MS = 100;
+
+// The command that ends the run when it reaches the main window.
+constexpr unsigned EXIT_COMMAND = 300;
+
+// Fixed buffer sizes of the setup state, terminator included.
+constexpr int CLASS_NAME_SIZE = 10;
+constexpr int PATH_SIZE = 2000;
+constexpr int FOLDER_NAME_SIZE = 100;
+constexpr int COPY_LINE_SIZE = 500;
+constexpr int COPY_PATH_SIZE = 2200;
+constexpr int MESSAGE_TEXT_SIZE = 2000;
+constexpr int AGREEMENT_TEXT_SIZE = 5000;
+constexpr int DRIVE_TABLE_SIZE = 26;
+constexpr int DRIVE_ROOT_SIZE = 5;
+
+// The product folder name proposed on the destination page.
+constexpr const char PRODUCT_NAME[] = "Quelt";

@@ -1,0 +1,92 @@
+// The one process-wide record of the setup. Starts zeroed, is never freed.
+// Windows side: the record holds platform handles.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "state/constants.h"
+
+struct ProgressBar {
+    int32_t barWidth;
+    RECT fillRect;
+    int32_t increment[5];    // whole pixels, then four decimal digits
+    int32_t accumulator[5];  // pending whole pixels, then the carried digits
+    int32_t total;
+    int32_t current;
+    HDC barDc;
+    HBRUSH barBrush;
+    HGDIOBJ previousBrush;
+    char percentText[4];
+};
+
+struct SetupState {
+    // start-up and main window
+    HINSTANCE instance;
+    HWND mainWindow;
+    char className[CLASS_NAME_SIZE];
+    char sourceDir[PATH_SIZE];
+    int32_t screenWidth;
+    int32_t screenHeight;
+    UINT_PTR currentTimer;
+
+    // backdrop
+    BITMAPINFO *backdropHeader;  // header and 256 colour-table entries
+    HGLOBAL backdropHeaderBlock;
+    HPALETTE backdropPalette;
+    HBITMAP backdropBitmap;
+    uint8_t *backdropBits;
+    HFONT titleFont;
+    int32_t titlePending;
+
+    // page frame
+    HBITMAP pageBitmap;
+    BITMAP pageBitmapInfo;
+    HBRUSH pageBrush;
+
+    // destination page, drive table and folder browser
+    char driveRoots[DRIVE_TABLE_SIZE][DRIVE_ROOT_SIZE];
+    int32_t driveCount;
+    int32_t selectedDrive;
+    uint32_t freeKb;
+    char browsePath[PATH_SIZE];
+    char folderName[FOLDER_NAME_SIZE];
+    char installDir[PATH_SIZE];
+    SECURITY_ATTRIBUTES dirSecurity;
+    int32_t folderIcon;
+    int32_t upIcon;
+    int32_t newFolderIcon;
+    HWND folderNameEdit;
+    HWND folderBrowserList;
+    HWND driveBox;
+    int32_t folderNameGuard;
+
+    // shortcut page
+    uint32_t windowsVersion;
+    char programsDir[PATH_SIZE];
+    char shortcutDir[PATH_SIZE];
+    char targetPath[PATH_SIZE];
+    HWND startMenuList;
+    int32_t startMenuLimit;  // the browser climbs no higher than this length
+
+    // copy page
+    HWND copyPage;
+    HWND progressStatic;
+    int32_t copyIndex;
+    int32_t copyBusy;
+    int32_t cancelRequested;
+    char copyLine[COPY_LINE_SIZE];
+    char copyFrom[COPY_PATH_SIZE];
+    char copyTo[COPY_PATH_SIZE];
+    ProgressBar progressBar;
+
+    // scratch for formatted texts
+    char messageText[MESSAGE_TEXT_SIZE];
+};
+
+extern SetupState setup;
+
+// Arms a step on the main window and keeps its timer in currentTimer.
+void armStep(unsigned step, unsigned periodMs);
+// Kills the step timer armed last.
+void killCurrentStep();

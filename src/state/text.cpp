@@ -1,0 +1,43 @@
+// Bounded copy, append and format into fixed buffers.
+#include "state/text.h"
+
+#include <cstdio>
+#include <cstring>
+
+size_t textLength(const char *text) { return text ? strlen(text) : 0; }
+
+bool copyTextTo(char *dest, size_t size, const char *src) {
+    size_t length = textLength(src);
+    if (!dest || length >= size) return false;
+    memmove(dest, src ? src : "", length);
+    dest[length] = 0;
+    return true;
+}
+
+bool appendTextTo(char *dest, size_t size, const char *src) {
+    if (!dest || size == 0) return false;
+    size_t have = strnlen(dest, size);
+    size_t length = textLength(src);
+    if (have >= size || length >= size - have) return false;
+    memmove(dest + have, src ? src : "", length);
+    dest[have + length] = 0;
+    return true;
+}
+
+bool formatTextVa(char *dest, size_t size, const char *format, va_list args) {
+    if (!dest || size == 0) return false;
+    int wanted = vsnprintf(dest, size, format, args);
+    if (wanted < 0) {
+        dest[0] = 0;
+        return false;
+    }
+    return static_cast<size_t>(wanted) < size;
+}
+
+bool formatTextTo(char *dest, size_t size, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    bool whole = formatTextVa(dest, size, format, args);
+    va_end(args);
+    return whole;
+}

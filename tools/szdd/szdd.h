@@ -1,0 +1,2 @@
+// SZDD compression (mode "A"). Placeholder until the packer lands.
+#pragma once
