@@ -1,0 +1,45 @@
+# Entry points of Quelt Setup. Each target installs what it needs first.
+#   make run    build the setup medium into dist/ and run the setup under Wine
+#   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios
+#   make dist   only build the setup medium into dist/
+#   make bench  benchmarks that print figures
+JOBS ?= $(shell nproc)
+NATIVE := build/native
+WIN := build/win
+
+.PHONY: deps native win dist run test unit wintest e2e bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+native: deps
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build $(NATIVE) -j $(JOBS)
+
+win: native
+	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	    -DQUELT_NATIVE_BIN=$(CURDIR)/$(NATIVE)/bin -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	cmake --build $(WIN) -j $(JOBS)
+
+dist: win
+	bash scripts/make-dist.sh $(WIN) dist
+
+run: dist
+	bash scripts/run-setup.sh dist
+
+unit: native
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+
+wintest: win
+	bash scripts/run-wintests.sh $(WIN)
+
+e2e: dist
+	bash tests/e2e/run-all.sh dist
+
+test: unit wintest e2e
+
+bench: dist
+	bash tools/bench/run-all.sh
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,41 @@
+// The agreement page: the licence text, "I Agree" and "Cancel".
+#include <windows.h>
+
+#include "pages/page_frame_win.h"
+#include "res/resource.h"
+#include "shell/handlers.h"
+#include "shell/message_maps.h"
+#include "state/setup_state.h"
+
+INT_PTR showAgreementPage(HWND owner) {
+    DialogBoxParamA(setup.instance, "IDD_AGREEMENT", owner, agreementDialogProc, 0);
+    return 0;
+}
+
+LRESULT initAgreementPage(HWND page, UINT, WPARAM, LPARAM) {
+    // The agreement page is always the first page, so it makes the frame
+    // objects that the later pages use.
+    createPageFrame();
+    static char agreementText[AGREEMENT_TEXT_SIZE];
+    LoadStringA(setup.instance, IDS_AGREEMENT, agreementText, sizeof agreementText);
+    SetDlgItemTextA(page, IDC_AGREEMENT_TEXT, agreementText);
+    SetFocus(GetDlgItem(page, IDOK));
+    return 1;
+}
+
+LRESULT onAgreementButton(HWND page, WORD id, WORD, LPARAM) {
+    if (id == IDOK) {
+        EndDialog(page, 0);
+        armStep(STEP_DESTINATION, STEP_PERIOD_MS);
+        return 1;
+    }
+    // The timer is killed before the question so that no step fires inside
+    // the message box's loop.
+    killCurrentStep();
+    if (MessageBoxA(page, "Are you sure you want to cancel the setup?", "Question", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES) {
+        EndDialog(page, 0);
+        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+    }
+    return 1;
+}

@@ -1,0 +1,4 @@
+// The page frame's picture and brush, made once when the agreement page opens.
+#pragma once
+
+void createPageFrame();
