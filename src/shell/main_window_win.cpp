@@ -10,8 +10,6 @@
 #include "shell/startup.h"
 #include "state/setup_state.h"
 
-SetupState setup;
-
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {

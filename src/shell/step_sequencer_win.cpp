@@ -5,12 +5,6 @@
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
-void armStep(unsigned step, unsigned periodMs) {
-    setup.currentTimer = SetTimer(setup.mainWindow, step, periodMs, nullptr);
-}
-
-void killCurrentStep() { KillTimer(setup.mainWindow, setup.currentTimer); }
-
 static const char FAILURE_TEXT[] =
     "An error was ocured.\nYou can send me an email on: support@quelt.example"
     "\nwith your error message for a instruction how to setup this progam";
