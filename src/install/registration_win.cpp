@@ -1,0 +1,56 @@
+// Registration: opens the base key, writes the uninstall entry and then the
+// application-path entry, walking the value table.
+#include "install/registration_win.h"
+
+#include <windows.h>
+
+#include "install/registration.h"
+#include "state/path_join.h"
+#include "state/setup_state.h"
+
+// Sets every value of one entry on its open key. True when all were set; a
+// value that fails does not stop the ones after it.
+static bool setEntryValues(HKEY key, RegistryKey entry) {
+    static char text[REGISTRY_TEXT_SIZE];
+    bool allSet = true;
+    for (const RegistryValue &row : registryValues) {
+        if (row.key != entry) continue;
+        if (!buildRegistryText(text, sizeof text, row.data, setup.installDir, setup.shortcutDir)) {
+            allSet = false;
+            continue;
+        }
+        DWORD size = static_cast<DWORD>(lstrlenA(text) + 1);
+        if (RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), size) != ERROR_SUCCESS)
+            allSet = false;
+    }
+    return allSet;
+}
+
+static bool createEntry(HKEY parent, const char *subkey, RegistryKey entry, bool askDisposition) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    char noClass[] = "";
+    if (RegCreateKeyExA(parent, subkey, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        askDisposition ? &disposition : nullptr) != ERROR_SUCCESS)
+        return false;
+    bool written = setEntryValues(key, entry);
+    RegCloseKey(key);
+    return written;
+}
+
+unsigned registerProduct() {
+    HKEY base = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ | KEY_WRITE, &base) != ERROR_SUCCESS)
+        return 0;
+    if (!joinDirect(setup.targetPath, setup.installDir, UNINSTALLER_NAME)) setup.targetPath[0] = 0;
+    unsigned registered = 0;
+    if (createEntry(base, UNINSTALL_SUBKEY, UNINSTALL_ENTRY, false)) registered |= REGISTERED_UNINSTALL;
+    RegCloseKey(base);
+
+    HKEY appPaths = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, APP_PATHS_KEY, 0, KEY_READ | KEY_WRITE, &appPaths) != ERROR_SUCCESS)
+        return registered;
+    if (createEntry(appPaths, APP_PATH_SUBKEY, APP_PATH_ENTRY, true)) registered |= REGISTERED_APP_PATH;
+    RegCloseKey(appPaths);
+    return registered;
+}

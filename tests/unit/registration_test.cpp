@@ -1,0 +1,178 @@
+// The registry value texts, the platform families, the programs folder rule
+// and the warning of the last page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "install/registration.h"
+
+namespace {
+
+std::string registryText(RegistryData data, const char *installDir, const char *shortcutDir) {
+    char text[REGISTRY_TEXT_SIZE];
+    EXPECT_TRUE(buildRegistryText(text, sizeof text, data, installDir, shortcutDir));
+    return text;
+}
+
+}  // namespace
+
+TEST(Registration, BothFamiliesUseTheKeysTheShellReads) {
+    EXPECT_STREQ(REGISTRY_BASE_PATH, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    EXPECT_EQ(UNINSTALL_SUBKEY[0], 'U') << "a leading backslash is refused by the NT registry";
+    EXPECT_EQ(std::string(APP_PATHS_KEY), std::string(REGISTRY_BASE_PATH) + "\\App Paths");
+}
+
+TEST(Registration, ValueTableWithABlankInTheInstallationDirectory) {
+    const char *installDir = "C:\\Program files\\Quelt";
+    const char *shortcutDir = "C:\\WINDOWS\\Start Menu\\Programs\\Quelt";
+    struct Expected {
+        RegistryKey key;
+        const char *name;
+        const char *text;
+    } expected[] = {
+        {UNINSTALL_ENTRY, "DisplayName", "Quelt"},
+        {UNINSTALL_ENTRY, "UninstallString", "\"C:\\Program files\\Quelt\\removeapp.exe\""},
+        {UNINSTALL_ENTRY, "Scdir", "C:\\WINDOWS\\Start Menu\\Programs\\Quelt"},
+        {UNINSTALL_ENTRY, "Progdir", "C:\\Program files\\Quelt"},
+        {APP_PATH_ENTRY, "", "C:\\Program files\\Quelt\\QUELT.EXE"},
+        {APP_PATH_ENTRY, "Path", "C:\\Program files\\Quelt"},
+    };
+    ASSERT_EQ(REGISTRY_VALUE_COUNT, 6);
+    for (int i = 0; i < REGISTRY_VALUE_COUNT; ++i) {
+        const RegistryValue &row = registryValues[i];
+        EXPECT_EQ(row.key, expected[i].key) << i;
+        EXPECT_STREQ(row.name, expected[i].name) << i;
+        EXPECT_EQ(registryText(row.data, installDir, shortcutDir), expected[i].text) << row.name;
+    }
+}
+
+TEST(Registration, OnlyTheUninstallCommandIsQuotedAndOnlyForABlank) {
+    struct Case {
+        const char *installDir, *command;
+    } cases[] = {
+        {"C:\\Quelt", "C:\\Quelt\\removeapp.exe"},
+        {"D:\\Apps\\Quelt-2", "D:\\Apps\\Quelt-2\\removeapp.exe"},
+        {"C:\\Program files\\Quelt", "\"C:\\Program files\\Quelt\\removeapp.exe\""},
+        {"C:\\My Apps\\Big Quelt", "\"C:\\My Apps\\Big Quelt\\removeapp.exe\""},
+        {"", "\\removeapp.exe"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(registryText(DATA_UNINSTALL_COMMAND, c.installDir, ""), c.command);
+        // The folders keep their blanks unquoted.
+        EXPECT_EQ(registryText(DATA_INSTALL_DIR, c.installDir, ""), c.installDir);
+        EXPECT_EQ(registryText(DATA_MAIN_PROGRAM, c.installDir, ""), std::string(c.installDir) + "\\QUELT.EXE");
+    }
+}
+
+TEST(Registration, ValueTextsOfTheLongestPathsAreWholeAndTooSmallBuffersRefuse) {
+    // The longest directory a 2000-byte field holds, blanks and all.
+    std::string longest(PATH_SIZE - 1, 'a');
+    longest[0] = 'C', longest[1] = ':', longest[2] = '\\', longest[500] = ' ';
+    for (const RegistryValue &row : registryValues) {
+        if (row.data == DATA_PRODUCT_NAME) continue;
+        std::string text = registryText(row.data, longest.c_str(), longest.c_str());
+        EXPECT_NE(text.find(longest), std::string::npos) << row.name;
+    }
+    EXPECT_EQ(registryText(DATA_UNINSTALL_COMMAND, longest.c_str(), ""), "\"" + longest + "\\removeapp.exe\"");
+
+    char small[24] = "previous";
+    EXPECT_FALSE(buildUninstallCommand(small, sizeof small, "C:\\Program files\\Quelt"));
+    EXPECT_STREQ(small, "");
+    // Exactly full: 8 + 14 characters and the NUL.
+    EXPECT_TRUE(buildUninstallCommand(small, 23, "C:\\Quelt"));
+    EXPECT_STREQ(small, "C:\\Quelt\\removeapp.exe");
+    EXPECT_FALSE(buildRegistryText(small, 10, DATA_INSTALL_DIR, "C:\\Program files", ""));
+    EXPECT_STREQ(small, "");
+}
+
+TEST(Registration, WindowsFamilyFromGetVersion) {
+    struct Case {
+        uint32_t version;
+        bool family95;
+    } cases[] = {
+        {0xC0000004u, true},   // Windows 95
+        {0xC0000A04u, true},   // Windows 98
+        {0xC0005A04u, true},   // Windows ME
+        {0x80000003u, false},  // top bit set, major 3: not the 95 family
+        {0x80000000u, false},
+        {0x05650004u, false},  // NT 4.0
+        {0x08930005u, false},  // 2000
+        {0x0A280105u, false},  // XP
+        {0x1DB10106u, false},  // 7
+        {0x23F00206u, false},  // 8 and later without a manifest
+        {0x00000004u, false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(isWindows95Family(c.version), c.family95) << std::hex << c.version;
+}
+
+TEST(Registration, ProgramsFolderForEachFamilyAndFallback) {
+    const char *common = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+    const char *user = "C:\\users\\me\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+    struct Case {
+        uint32_t version;
+        const char *common, *user, *windowsDir, *expected;
+    } cases[] = {
+        {0x1DB10106u, common, user, "C:\\windows", common},
+        {0x1DB10106u, nullptr, user, "C:\\windows", user},
+        {0x1DB10106u, "", user, "C:\\windows", user},
+        {0x1DB10106u, nullptr, nullptr, "C:\\windows", "C:\\windows\\Start Menu\\Programs"},
+        // The 95 family ignores what the shell reports.
+        {0xC0000A04u, common, user, "C:\\WINDOWS", "C:\\WINDOWS\\Start Menu\\Programs"},
+        // A Windows directory at a drive root doubles the backslash.
+        {0xC0000004u, nullptr, nullptr, "C:\\", "C:\\\\Start Menu\\Programs"},
+    };
+    for (const Case &c : cases) {
+        char folder[PATH_SIZE];
+        EXPECT_TRUE(chooseProgramsFolder(folder, sizeof folder, c.version, c.common, c.user, c.windowsDir));
+        EXPECT_STREQ(folder, c.expected);
+    }
+    char small[20] = "previous";
+    EXPECT_FALSE(chooseProgramsFolder(small, sizeof small, 0xC0000A04u, nullptr, nullptr, "C:\\WINDOWS"));
+    EXPECT_STREQ(small, "");
+}
+
+TEST(Registration, TheBrowserClimbsNoHigherThanTheStartMenuFolder) {
+    struct Case {
+        const char *programsDir;
+        int32_t length;
+    } cases[] = {
+        {"C:\\WINDOWS\\Start Menu\\Programs", 21},
+        {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", 43},
+        {"C:\\\\Start Menu\\Programs", 14},
+        {"Programs", 8},
+        {"", 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(startMenuFolderLength(c.programsDir), c.length) << c.programsDir;
+}
+
+TEST(Registration, TheWarningNamesEachMissingPiece) {
+    const char *folder = "C:\\windows\\Start Menu\\Programs\\Quelt";
+    char text[2 * PATH_SIZE] = "previous";
+    FinishOutcome complete = {REGISTERED_ALL, true, {true, true, true}};
+    EXPECT_FALSE(buildFinishWarning(text, sizeof text, complete, folder));
+    EXPECT_STREQ(text, "");
+
+    FinishOutcome noRegistry = {0, true, {true, true, true}};
+    ASSERT_TRUE(buildFinishWarning(text, sizeof text, noRegistry, folder));
+    EXPECT_STREQ(text,
+                 "The program files are installed, but Setup could not create:"
+                 "\n- the uninstall entry in the registry\n- the application path entry in the registry");
+
+    FinishOutcome noFolder = {REGISTERED_UNINSTALL, false, {false, false, false}};
+    ASSERT_TRUE(buildFinishWarning(text, sizeof text, noFolder, folder));
+    EXPECT_STREQ(text,
+                 "The program files are installed, but Setup could not create:"
+                 "\n- the application path entry in the registry"
+                 "\n- the shortcut folder C:\\windows\\Start Menu\\Programs\\Quelt"
+                 "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk");
+
+    FinishOutcome oneShortcut = {REGISTERED_ALL, true, {true, false, true}};
+    ASSERT_TRUE(buildFinishWarning(text, sizeof text, oneShortcut, folder));
+    EXPECT_STREQ(text, "The program files are installed, but Setup could not create:\n- the shortcut Uninstall.lnk");
+
+    // A long folder in a small buffer is cut, still terminated.
+    char small[40];
+    EXPECT_TRUE(buildFinishWarning(small, sizeof small, noFolder, folder));
+    EXPECT_EQ(strlen(small), sizeof small - 1);
+}

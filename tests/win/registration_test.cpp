@@ -1,0 +1,122 @@
+// Registration on the real registry: the entries written under
+// HKEY_LOCAL_MACHINE, read back, and removed again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "install/registration.h"
+#include "install/registration_win.h"
+#include "state/setup_state.h"
+#include "state/text.h"
+
+namespace {
+
+const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\Quelt";
+const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\Quelt";
+
+struct Value {
+    bool found;
+    DWORD type, size;
+    std::string text;
+};
+
+Value readValue(const std::string &keyPath, const char *name) {
+    Value value = {false, 0, 0, ""};
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
+    static char data[4 * PATH_SIZE];
+    DWORD size = sizeof data;
+    if (RegQueryValueExA(key, name, nullptr, &value.type, reinterpret_cast<BYTE *>(data), &size) == ERROR_SUCCESS) {
+        value.found = true;
+        value.size = size;
+        value.text.assign(data, size ? size - 1 : 0);
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+bool keyExists(const std::string &keyPath) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+class Registration : public ::testing::Test {
+protected:
+    void SetUp() override { removeEntries(); }
+    void TearDown() override { removeEntries(); }
+    static void removeEntries() {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, APP_PATH_KEY.c_str());
+    }
+    static void expectEntries(const std::string &installDir, const std::string &uninstallCommand,
+                              const std::string &shortcutDir) {
+        const struct {
+            const std::string &key;
+            const char *name;
+            std::string text;
+        } expected[] = {
+            {UNINSTALL_KEY, "DisplayName", "Quelt"},
+            {UNINSTALL_KEY, "UninstallString", uninstallCommand},
+            {UNINSTALL_KEY, "Scdir", shortcutDir},
+            {UNINSTALL_KEY, "Progdir", installDir},
+            {APP_PATH_KEY, "", installDir + "\\QUELT.EXE"},
+            {APP_PATH_KEY, "Path", installDir},
+        };
+        for (const auto &row : expected) {
+            Value value = readValue(row.key, row.name);
+            ASSERT_TRUE(value.found) << row.key << " " << row.name;
+            EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << row.name;
+            EXPECT_EQ(value.size, row.text.size() + 1) << row.name << ": the size counts the NUL";
+            EXPECT_EQ(value.text, row.text) << row.name;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Registration, WritesTheSixValuesWhereTheShellReadsThem) {
+    copyText(setup.installDir, "C:\\Program files\\Quelt");
+    copyText(setup.shortcutDir, "C:\\WINDOWS\\Start Menu\\Programs\\Quelt");
+    EXPECT_EQ(registerProduct(), REGISTERED_ALL);
+    expectEntries("C:\\Program files\\Quelt", "\"C:\\Program files\\Quelt\\removeapp.exe\"",
+                  "C:\\WINDOWS\\Start Menu\\Programs\\Quelt");
+    EXPECT_EQ(readValue(UNINSTALL_KEY, "DisplayName").size, 6u);
+    EXPECT_STREQ(setup.targetPath, "C:\\Program files\\Quelt\\removeapp.exe");
+}
+
+TEST_F(Registration, ASecondRunOverwritesAndLongValuesAreWrittenWhole) {
+    copyText(setup.installDir, "C:\\Program files\\Quelt");
+    copyText(setup.shortcutDir, "C:\\WINDOWS\\Start Menu\\Programs\\Quelt");
+    ASSERT_EQ(registerProduct(), REGISTERED_ALL);
+
+    // Far beyond 99 characters, without a blank: the command stays unquoted.
+    std::string installDir = "D:\\" + std::string(300, 'i');
+    std::string shortcutDir = "C:\\Start\\" + std::string(400, 's');
+    copyText(setup.installDir, installDir.c_str());
+    copyText(setup.shortcutDir, shortcutDir.c_str());
+    EXPECT_EQ(registerProduct(), REGISTERED_ALL);
+    expectEntries(installDir, installDir + "\\removeapp.exe", shortcutDir);
+}
+
+TEST_F(Registration, TheUninstallKeyIsNamedWithoutALeadingBackslash) {
+    // The platform refuses the name with a leading "\" (this is why the key
+    // name has none); the name used is accepted and lists the product.
+    HKEY base, key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ | KEY_WRITE, &base), ERROR_SUCCESS);
+    char noClass[] = "";
+    LONG refused = RegCreateKeyExA(base, "\\Uninstall\\Quelt", 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                   nullptr, &key, nullptr);
+    if (refused == ERROR_SUCCESS) RegCloseKey(key);
+    RegCloseKey(base);
+    EXPECT_EQ(refused, ERROR_BAD_PATHNAME);
+
+    copyText(setup.installDir, "C:\\Quelt");
+    copyText(setup.shortcutDir, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quelt");
+    EXPECT_EQ(registerProduct(), REGISTERED_ALL);
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+    EXPECT_EQ(readValue(UNINSTALL_KEY, "UninstallString").text, "C:\\Quelt\\removeapp.exe");
+}
