@@ -46,8 +46,19 @@ bool keyExists(const std::string &keyPath) {
 
 class Registration : public ::testing::Test {
 protected:
-    void SetUp() override { removeEntries(); }
-    void TearDown() override { removeEntries(); }
+    // ctest runs the tests in parallel processes of one prefix; the product's
+    // keys and folder are fixed, so their tests take turns.
+    HANDLE turn = nullptr;
+    void SetUp() override {
+        turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+        WaitForSingleObject(turn, INFINITE);
+        removeEntries();
+    }
+    void TearDown() override {
+        removeEntries();
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
     static void removeEntries() {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, APP_PATH_KEY.c_str());
