@@ -51,6 +51,11 @@ int chooseDrive(const char (*roots)[DRIVE_ROOT_SIZE], int count, char sourceLett
     return drive < 0 ? 0 : drive;
 }
 
+const char *proposedBase(const char *root) {
+    if (!root) return "";
+    return upperCased(root[0]) == 'C' ? "C:\\Program files" : root;
+}
+
 uint32_t freeKbFromQuery(bool succeeded, uint32_t sectorsPerCluster, uint32_t bytesPerSector,
                          uint32_t freeClusters) {
     if (!succeeded) return 0;

@@ -30,6 +30,12 @@ int findDriveByLetter(const char (*roots)[DRIVE_ROOT_SIZE], int count, char lett
 // the drive of the setup medium (sourceLetter), otherwise entry 0.
 int chooseDrive(const char (*roots)[DRIVE_ROOT_SIZE], int count, char sourceLetter);
 
+// The folder first proposed as the base on a drive: C:\Program files on
+// drive C (the caller falls back to the root when that folder is missing),
+// the drive's root on any other drive, so that the proposed directory is
+// never a bare relative name.
+const char *proposedBase(const char *root);
+
 // Free space from a disk query: the 64-bit product of the three figures
 // divided by 1000, the remainder dropped. A failed query gives 0, so that the
 // space checks refuse it; a quotient beyond 32 bits is held at MAX_FREE_KB.

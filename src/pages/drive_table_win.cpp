@@ -2,6 +2,8 @@
 // proposed base folder and the free space of the selected drive.
 #include "pages/drive_table_win.h"
 
+#include <cstring>
+
 #include "pages/drive_table.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -18,15 +20,10 @@ void buildDriveTable() {
     setup.selectedDrive = chooseDrive(setup.driveRoots, setup.driveCount, setup.sourceDir[0]);
     if (setup.driveCount > 0) {
         const char *root = setup.driveRoots[setup.selectedDrive];
-        if (root[0] == 'C') {
-            copyText(setup.browsePath, "C:\\Program files");
-            // On success the process stays in that folder for the rest of the run.
-            if (!SetCurrentDirectoryA(setup.browsePath)) copyText(setup.browsePath, root);
-        } else {
-            // Without a drive C the base is the selected drive's root, never
-            // the process's current directory.
+        copyText(setup.browsePath, proposedBase(root));
+        // On success the process stays in that folder for the rest of the run.
+        if (strcmp(setup.browsePath, root) != 0 && !SetCurrentDirectoryA(setup.browsePath))
             copyText(setup.browsePath, root);
-        }
     }
     updateFreeSpace(setup.selectedDrive);
 }

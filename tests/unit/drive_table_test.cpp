@@ -112,6 +112,13 @@ TEST(DriveTable, SelectsCThenTheSourceDriveThenTheFirst) {
     }
 }
 
+TEST(DriveTable, ProposedBaseIsNeverRelative) {
+    EXPECT_STREQ(proposedBase("C:\\"), "C:\\Program files");
+    EXPECT_STREQ(proposedBase("D:\\"), "D:\\");  // no drive C: D:\ and Quelt give D:\Quelt
+    EXPECT_STREQ(proposedBase("A:\\"), "A:\\");
+    EXPECT_STREQ(proposedBase(""), "");
+}
+
 TEST(DriveTable, UpperCasesOnlyLetters) {
     char source[] = "d:\\setup\\quelt-1.0_\xe4";
     upperCaseAscii(source);

@@ -101,6 +101,8 @@ TEST(FolderList, GoingUpKeepsTheDriveRootBackslash) {
         {&FOLDER, "C:\\Program files\\", "C:\\Program files"},  // after descending into an empty name
         {&FOLDER, "Quelt", "Quelt"},                             // no "\": unchanged
         {&FOLDER, "\\\\host\\share", "\\\\host"},
+        {&FOLDER, "C:\\\\x", "C:\\\\"},     // a "\" at index 3 still counts as the root's
+        {&FOLDER, "C:\\a\\b", "C:\\a"},
         {&START_MENU, "C:\\WINDOWS\\Start Menu\\Programs", "C:\\WINDOWS\\Start Menu"},
         {&START_MENU, "C:\\WINDOWS", "C:"},
         {&START_MENU, "Programs", "Programs"},
