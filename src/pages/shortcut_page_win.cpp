@@ -8,6 +8,7 @@
 #include "install/registration.h"
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
+#include "pages/folder_list_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -15,14 +16,6 @@
 #include "state/setup_state.h"
 #include "state/text.h"
 
-// The folder list is built beside this page; until its header is on this
-// branch the Start Menu browser opens with an empty list.
-#if __has_include("pages/folder_list_win.h")
-#include "pages/folder_list_win.h"
-#define QUELT_HAVE_FOLDER_LIST 1
-#else
-#define QUELT_HAVE_FOLDER_LIST 0
-#endif
 
 using SpecialFolderPathA = BOOL(WINAPI *)(HWND, LPSTR, int, BOOL);
 
@@ -128,10 +121,8 @@ LRESULT onShortcutBrowse(HWND page, WORD, WORD, LPARAM) {
 LRESULT initStartMenuBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
     InitCommonControls();
     setup.startMenuList = GetDlgItem(dialog, IDC_START_MENU_LIST);
-#if QUELT_HAVE_FOLDER_LIST
     createFolderImageList(setup.startMenuList);
     fillFolderList(dialog, setup.startMenuList, setup.programsDir, sizeof setup.programsDir, START_MENU_MODE);
-#endif
     return 1;
 }
 
