@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import IDNO, IDOK, IDYES, ROOT, E2EError, Session
+from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
 
 ARTIFACTS = os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts"))
 FULL_SHOTS = os.path.join(ARTIFACTS, "screens-full")
@@ -50,9 +50,14 @@ class Installing(Session):
         self.start_setup(self.medium())
 
     def unix_path(self, windows_path):
-        """The prefix's own file for a path on C:."""
+        """The prefix's own file for a path on C:, its parts matched without regard to case as the
+        system matches them (a part that does not exist is taken as written)."""
         assert windows_path[:3].upper() == "C:\\", windows_path
-        return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
+        path = os.path.join(self.prefix, "drive_c")
+        for part in windows_path[3:].split("\\"):
+            names = os.listdir(path) if os.path.isdir(path) else []
+            path = os.path.join(path, next((n for n in names if n.lower() == part.lower()), part))
+        return path
 
     def shot(self, name):
         if self.shots:
@@ -78,6 +83,14 @@ class Installing(Session):
         page = self.next_page("Next")
         self.install_dir = self.text(page.hwnd, 101)
         self.shot("2-destination.png")
+        if self.shots:
+            # The destination page's folder browser, looked at and left with Escape.
+            self.click(page.hwnd, IDC_BROWSE)
+            browser = self.wait_window("#32770", "Setup - directory", owner=page.hwnd)
+            self.shot("2b-folder-browser.png")
+            self.key(browser.hwnd, "Escape")
+            if not self.wait_gone(browser.hwnd, 10) or self.text(page.hwnd, 101) != self.install_dir:
+                raise E2EError("the folder browser did not close unchanged")
         self.key(page.hwnd, "Enter")
         page = self.wait_page(timeout=20, exclude=self.seen)
         self.seen.append(page)
@@ -128,9 +141,11 @@ class Installing(Session):
         """Enter on the shortcut page: the shell opens the folder, the success message, exit 0."""
         self.key(page.hwnd, "Enter")
         test.assertTrue(self.wait_gone(page.hwnd, 10))
+        if self.shell_window(shortcut_dir.rsplit("\\", 1)[-1]):
+            self.shot("7-shell-folder.png")
         self.close_shell_window(shortcut_dir.rsplit("\\", 1)[-1])
         box = self.wait_message_box(timeout=20)
-        self.shot("7-success.png")
+        self.shot("8-success.png")
         test.assertEqual((box.caption, box.text, box.buttons), SUCCESS + ([IDOK],))
         self.answer(box, IDOK)
         test.assertEqual(self.wait_exit(), 0)
@@ -153,3 +168,140 @@ class WholeInstallation(unittest.TestCase):
             s.shot("6-shortcut-after-browser.png")
             s.finish_and_close(self, page, expected)
             s.check_installed(self, expected)
+
+
+class StartMenuBrowser(unittest.TestCase):
+    def item(self, s, browser, text):
+        for item in s.list_items(browser.hwnd, IDC_START_MENU_LIST):
+            if item.text == text:
+                return item
+        raise E2EError("no item %r in the Start Menu list" % text)
+
+    def texts(self, s, browser):
+        return sorted(item.text for item in s.list_items(browser.hwnd, IDC_START_MENU_LIST))
+
+    def test_into_a_sub_folder_and_ok_puts_the_shortcuts_there(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            browser = s.open_browser(page)
+            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "Administrative Tools").index)
+            folder = COMMON_PROGRAMS + "\\Administrative Tools"
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder + "\\Quelt")
+            self.assertEqual(self.texts(s, browser), ["........", "Quelt"], "an empty folder: up and the new folder")
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder + "\\Quelt")
+            s.finish_and_close(self, page, folder + "\\Quelt")
+            s.check_installed(self, folder + "\\Quelt")
+            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
+
+    def test_cancel_keeps_the_navigation_and_the_next_browser_starts_there(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            browser = s.open_browser(page)
+            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "StartUp").index)
+            s.key(browser.hwnd, "Escape")
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            folder = COMMON_PROGRAMS + "\\StartUp\\Quelt"
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder)
+            browser = s.open_browser(page)
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder)
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            # What the user types into the edit does not count.
+            s.set_text(page.hwnd, IDC_SHORTCUT_DIR, "C:\\elsewhere")
+            s.finish_and_close(self, page, folder)
+            s.check_installed(self, folder)
+            self.assertFalse(os.path.exists(s.unix_path("C:\\elsewhere")))
+
+    def test_the_browser_climbs_to_the_start_menu_folder_and_no_higher(self):
+        start_menu = COMMON_PROGRAMS.rsplit("\\", 1)[0]
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            browser = s.open_browser(page)
+            # The new-folder item (green folder, the product name) leads into a folder that does not exist yet.
+            new_folder = self.item(s, browser, "Quelt")
+            self.assertNotEqual(new_folder.image, self.item(s, browser, "StartUp").image)
+            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, new_folder.index)
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), COMMON_PROGRAMS + "\\Quelt\\Quelt")
+            self.assertEqual(self.texts(s, browser), ["........", "Quelt"])
+            for expected in (COMMON_PROGRAMS, start_menu):
+                s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "........").index)
+                self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), expected + "\\Quelt")
+            # At the Start Menu folder there is no parent item left to climb with.
+            self.assertNotIn("........", self.texts(s, browser))
+            self.assertIn("Programs", self.texts(s, browser))
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), start_menu + "\\Quelt")
+
+    def test_a_folder_that_cannot_be_made_is_named_in_a_warning_before_the_success(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            browser = s.open_browser(page)
+            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "Quelt").index)
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            folder = COMMON_PROGRAMS + "\\Quelt\\Quelt"
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder)
+            s.key(page.hwnd, "Enter")
+            warning = s.wait_message_box(timeout=20, caption="Setup warning")
+            self.assertEqual(warning.text, "The program files are installed, but Setup could not create:"
+                                           "\n- the shortcut folder " + folder +
+                                           "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk")
+            self.assertIsNone(s.shell_window("Quelt", timeout=1), "a missing folder is not opened")
+            s.answer(warning, IDOK)
+            box = s.wait_message_box(timeout=20)
+            self.assertEqual((box.caption, box.text), SUCCESS)
+            s.answer(box, IDOK)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertFalse(os.path.exists(s.unix_path(folder)))
+            # The registry entries were written, naming the folder that was asked for.
+            self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", folder)})
+
+
+class CancellingTheShortcutPage(unittest.TestCase):
+    def test_no_keeps_the_page_and_yes_leaves_the_files_but_nothing_else(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            s.click(page.hwnd, IDCANCEL)
+            box = s.wait_message_box(caption="Confirmation")
+            self.assertEqual((box.text, sorted(box.buttons), box.owner),
+                             ("Cancel creating the shortcuts?", [IDYES, IDNO], page.hwnd))
+            s.answer(box, IDNO)
+            self.assertIsNone(s.message_box(timeout=1), "no step is pending after No")
+            self.assertEqual(s.button_text(s.wait_page(exclude=s.seen[:-1])), "Finnish")
+            s.key(page.hwnd, "Escape")
+            s.answer_message_box(IDYES, caption="Confirmation")
+            self.assertTrue(s.wait_gone(page.hwnd, 10))
+            closing = s.wait_message_box(timeout=20)
+            self.assertEqual((closing.caption, closing.text), ("Setup canceled", "Program will exit"))
+            s.answer(closing, IDOK)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
+            self.assertEqual(s.reg_query(APP_PATH_KEY), {})
+            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
+            for name in ("quelt.exe", "removeapp.exe", "notes.wri"):
+                self.assertTrue(os.path.isfile(os.path.join(s.unix_path(s.install_dir), name)), name)
+            self.assertIsNone(s.shell_window("Quelt", timeout=1))
+
+
+class Windows95Family(unittest.TestCase):
+    def test_win98_keeps_the_windows_directory_start_menu_and_registers_under_windows(self):
+        programs = "C:\\windows\\Start Menu\\Programs"
+
+        def start_menu_of_such_a_machine(s):
+            os.makedirs(s.unix_path(programs + "\\Accessories"), exist_ok=True)
+
+        with Installing(self, version="win98", prepare=start_menu_of_such_a_machine) as s:
+            page = s.to_shortcut_page()
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), programs + "\\Quelt")
+            browser = s.open_browser(page)
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), programs + "\\Quelt")
+            items = sorted(i.text for i in s.list_items(browser.hwnd, IDC_START_MENU_LIST))
+            self.assertEqual(items, ["........", "Accessories", "Quelt"])
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            s.finish_and_close(self, page, programs + "\\Quelt")
+            s.check_installed(self, programs + "\\Quelt")
+            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
