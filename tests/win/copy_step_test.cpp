@@ -112,8 +112,25 @@ BOOL CALLBACK findMessageBox(HWND window, LPARAM found) {
     return TRUE;
 }
 
+BOOL CALLBACK findShortcutPage(HWND window, LPARAM found) {
+    char className[16] = {};
+    char button[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetDlgItemTextA(window, IDOK, button, sizeof button);
+    if (std::strcmp(className, "#32770") == 0 && IsWindowVisible(window) && std::strcmp(button, "Finnish") == 0) {
+        *reinterpret_cast<HWND *>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A thread timer: the message boxes' own loops dispatch it.
 VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+    // The tick after the last row opens the shortcut page inside itself; the
+    // copy ends there, so the page is left at once (its own tests drive it).
+    HWND shortcutPage = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findShortcutPage, reinterpret_cast<LPARAM>(&shortcutPage));
+    if (shortcutPage) EndDialog(shortcutPage, 0);
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), findMessageBox, reinterpret_cast<LPARAM>(&box));
     if (!box || box == answeredBox || !currentRun) return;
