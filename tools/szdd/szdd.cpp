@@ -30,6 +30,7 @@ inline uint64_t load64(const uint8_t* p) {
     return v;
 }
 
+
 // Length of the common run of a and b, at most limit (<= MAX_MATCH). Both pointers have
 // at least 16 readable bytes past limit's reach thanks to PAD.
 inline size_t commonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -54,6 +55,64 @@ struct MatchTable {
     std::vector<uint16_t> distance;  // RING_SIZE is stored as 0
 };
 
+// Tree slots are kept for twice the window so that a node RING_SIZE back is still whole.
+constexpr size_t TREE_SLOTS = 2 * RING_SIZE;
+
+// Binary search trees of the positions in the window, one per 3-byte hash, ordered by the
+// MAX_MATCH bytes that follow each position. Every insertion makes the new position the
+// root and splits the old tree along the search path, so positions fall along any path
+// from the root: the first node out of the window ends the search, and the longest match
+// is among the nodes the path meets (the new position's neighbours in that order).
+// Needs MAX_MATCH bytes after p; returns the best length (0 if below MIN_MATCH).
+size_t insertAndMatch(const uint8_t* b, size_t p, std::vector<int32_t>& head, std::vector<int32_t>& son,
+                      size_t& bestDistance) {
+    const uint32_t h = hash3(b + p);
+    int32_t cur = head[h];
+    head[h] = int32_t(p);
+    int32_t* right = &son[(p & (TREE_SLOTS - 1)) * 2 + 1];
+    int32_t* left = &son[(p & (TREE_SLOTS - 1)) * 2];
+    size_t rightLen = 0;  // common length with the nearest node known to sort above p
+    size_t leftLen = 0;   // ... and below
+    size_t best = 0;
+    const uint8_t* here = b + p;
+    for (;;) {
+        if (cur == NO_POSITION || p - size_t(cur) > RING_SIZE) {
+            *left = NO_POSITION;
+            *right = NO_POSITION;
+            break;
+        }
+        int32_t* pair = &son[(size_t(cur) & (TREE_SLOTS - 1)) * 2];
+        const uint8_t* there = b + cur;
+        // Everything under this node sorts between the two bounds, so it shares at least
+        // the shorter of their common lengths with p.
+        size_t len = leftLen < rightLen ? leftLen : rightLen;
+        len += commonLength(there + len, here + len, MAX_MATCH - len);
+        if (len > best) {
+            best = len;
+            bestDistance = p - size_t(cur);
+        }
+        if (len == MAX_MATCH) {
+            // Same first MAX_MATCH bytes: the new position takes the old one's place, being
+            // nearer and equal for every match that can be asked of it.
+            *left = pair[0];
+            *right = pair[1];
+            break;
+        }
+        if (there[len] < here[len]) {
+            *left = cur;
+            left = pair + 1;
+            cur = *left;
+            leftLen = len;
+        } else {
+            *right = cur;
+            right = pair;
+            cur = *right;
+            rightLen = len;
+        }
+    }
+    return best >= MIN_MATCH ? best : 0;
+}
+
 void findLongestMatches(const uint8_t* data, size_t size, MatchTable& table) {
     const size_t total = PREFIX + size;
     std::vector<uint8_t> buf(total + PAD, 0);
@@ -62,35 +121,37 @@ void findLongestMatches(const uint8_t* data, size_t size, MatchTable& table) {
     const uint8_t* b = buf.data();
 
     std::vector<int32_t> head(HASH_SIZE, NO_POSITION);
-    std::vector<int32_t> prev(RING_SIZE, NO_POSITION);
+    std::vector<int32_t> son(TREE_SLOTS * 2, NO_POSITION);
     table.length.assign(size, 0);
     table.distance.assign(size, 0);
 
-    for (size_t p = 0; p + 2 < total; ++p) {
-        const uint32_t h = hash3(b + p);
-        if (p >= PREFIX) {
-            const size_t remaining = total - p;
-            const size_t limit = remaining < MAX_MATCH ? remaining : MAX_MATCH;
-            size_t best = MIN_MATCH - 1;
-            size_t bestDistance = 0;
-            const int32_t pos = int32_t(p);
-            for (int32_t c = head[h]; pos - c <= int32_t(RING_SIZE); c = prev[size_t(c) & (RING_SIZE - 1)]) {
-                // Checking the byte that would extend the best match rejects most candidates at once.
-                if (b[size_t(c) + best] != b[p + best]) continue;
-                const size_t len = commonLength(b + c, b + p, limit);
-                if (len > best) {
-                    best = len;
-                    bestDistance = p - size_t(c);
-                    if (best == limit) break;
-                }
-            }
-            if (best >= MIN_MATCH) {
-                table.length[p - PREFIX] = uint8_t(best);
-                table.distance[p - PREFIX] = uint16_t(bestDistance & (RING_SIZE - 1));
+    // The trees compare MAX_MATCH bytes, so they serve every position with that many
+    // bytes left; the last few positions are searched directly.
+    const size_t treeEnd = total >= MAX_MATCH ? total - MAX_MATCH + 1 : 0;
+    for (size_t p = 0; p < treeEnd; ++p) {
+        size_t distance = 0;
+        const size_t len = insertAndMatch(b, p, head, son, distance);
+        if (p >= PREFIX && len != 0) {
+            table.length[p - PREFIX] = uint8_t(len);
+            table.distance[p - PREFIX] = uint16_t(distance & (RING_SIZE - 1));
+        }
+    }
+    for (size_t p = treeEnd > PREFIX ? treeEnd : PREFIX; p < total; ++p) {
+        const size_t limit = total - p;
+        size_t best = 0;
+        size_t bestDistance = 0;
+        const size_t first = p > RING_SIZE ? p - RING_SIZE : 0;
+        for (size_t c = p; c-- > first && best < limit;) {
+            const size_t len = commonLength(b + c, b + p, limit);
+            if (len > best) {
+                best = len;
+                bestDistance = p - c;
             }
         }
-        prev[p & (RING_SIZE - 1)] = head[h];
-        head[h] = int32_t(p);
+        if (best >= MIN_MATCH) {
+            table.length[p - PREFIX] = uint8_t(best);
+            table.distance[p - PREFIX] = uint16_t(bestDistance & (RING_SIZE - 1));
+        }
     }
 }
 
