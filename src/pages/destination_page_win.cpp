@@ -1,10 +1,91 @@
-// The destination page: the proposed directory, Browse, Next and Cancel.
-// The page itself lands with its own change; until then its opener opens nothing.
+// The destination page: the proposed directory, "Browse", "Next" with its
+// free-space check and the directory's creation, and "Cancel".
 #include <windows.h>
 
+#include "pages/drive_table.h"
+#include "pages/drive_table_win.h"
+#include "res/resource.h"
 #include "shell/handlers.h"
+#include "shell/message_maps.h"
+#include "state/path_join.h"
+#include "state/setup_state.h"
+#include "state/text.h"
 
-INT_PTR showDestinationPage(HWND) { return 0; }
-LRESULT initDestinationPage(HWND, UINT, WPARAM, LPARAM) { return 1; }
-LRESULT onDestinationButton(HWND, WORD, WORD, LPARAM) { return 0; }
-LRESULT onDestinationBrowse(HWND, WORD, WORD, LPARAM) { return 0; }
+static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
+static const char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
+static const char NO_SPACE_TEXT[] =
+    "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
+    "other program-s to free more disk space.";
+static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway";
+
+INT_PTR showDestinationPage(HWND owner) {
+    DialogBoxParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
+    return 0;
+}
+
+// installDir from the two pieces, shown in edit 101. A join that would not
+// fit keeps the directory shown before.
+static void showInstallDir(HWND page) {
+    if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) MessageBeep(SIMPLE_BEEP);
+    SetDlgItemTextA(page, IDC_DIRECTORY, setup.installDir);
+}
+
+LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
+    buildDriveTable();
+    copyText(setup.folderName, PRODUCT_NAME);
+    setup.dirSecurity.nLength = sizeof setup.dirSecurity;
+    setup.dirSecurity.lpSecurityDescriptor = nullptr;
+    setup.dirSecurity.bInheritHandle = FALSE;
+    showInstallDir(page);
+    return 1;
+}
+
+static LRESULT onNext(HWND page) {
+    if (!setup.folderName[0]) {
+        MessageBoxA(page, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
+        SetFocus(GetDlgItem(page, IDC_DIRECTORY));
+        return 1;
+    }
+    if (!hasRoomForInstall(setup.freeKb)) {
+        // The answer is not used; the page stays.
+        MessageBoxA(page, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
+        return 0;
+    }
+    // From here on browsePath is the installation directory itself; a path
+    // that would not fit is refused and the page stays as it was.
+    if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {
+        MessageBeep(SIMPLE_BEEP);
+        return 1;
+    }
+    copyText(setup.installDir, setup.browsePath);
+    EndDialog(page, 0);
+    if (!CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
+        // The page is still on screen while the question is open, and no step is armed yet.
+        if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+            armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+            return 0;
+        }
+    }
+    armStep(STEP_COPY, STEP_PERIOD_MS);
+    return 1;
+}
+
+LRESULT onDestinationButton(HWND page, WORD id, WORD, LPARAM) {
+    if (id == IDOK) return onNext(page);
+    // The timer is killed before the question so that no step fires inside
+    // the message box's loop.
+    killCurrentStep();
+    if (MessageBoxA(page, "Are you sure you want to cancel the setup?", "Question", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES) {
+        EndDialog(page, 0);
+        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+    }
+    return 1;
+}
+
+LRESULT onDestinationBrowse(HWND page, WORD, WORD, LPARAM) {
+    DialogBoxParamA(setup.instance, "IDD_BROWSE", page, folderBrowserDialogProc, 0);
+    // The browser undoes nothing on Cancel: the edit shows its last state.
+    showInstallDir(page);
+    return 0;
+}

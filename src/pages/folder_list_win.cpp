@@ -1,8 +1,113 @@
-// The folder list shared by both browsers.
-// The page itself lands with its own change; until then its opener opens nothing.
-#include <windows.h>
+// The folder list shared by both browsers: the image list, the fill from a
+// directory enumeration and the double-click navigation in both modes.
+#include "pages/folder_list_win.h"
 
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "res/resource.h"
 #include "shell/handlers.h"
+#include "state/setup_state.h"
 
-LRESULT onFolderListNotify(HWND, UINT, WPARAM, LPARAM) { return 0; }
-LRESULT onStartMenuListNotify(HWND, UINT, WPARAM, LPARAM) { return 0; }
+static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
+
+void createFolderImageList(HWND listView) {
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 3, 0);
+    setup.folderIcon = ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));
+    setup.upIcon = ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_UP)));
+    setup.newFolderIcon =
+        ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_NEW_FOLDER)));
+    // The list view has no shared-image-list style: it destroys the list with itself.
+    SendMessageA(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+}
+
+LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) {
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = index;
+    item.iSubItem = 0;
+    item.pszText = const_cast<char *>(text);
+    item.cchTextMax = ITEM_TEXT_SIZE - 1;
+    item.iImage = image;
+    return SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
+    FolderRules rules = folderRulesFor(mode, setup.startMenuLimit);
+    SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
+    int count = 0;
+    if (showsParentItem(rules, path)) insertFolderItem(listView, PARENT_ITEM_TEXT, count++, setup.upIcon);
+
+    size_t appended = 0;
+    if (appendSearchPattern(path, pathSize, rules, &appended)) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(path, &found);
+        removeSearchPattern(path, appended);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+                    insertFolderItem(listView, found.cFileName, count++, setup.folderIcon);
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+    } else {
+        // No room for the pattern: the folder cannot be read.
+        MessageBeep(SIMPLE_BEEP);
+    }
+    insertFolderItem(listView, setup.folderName, count, setup.newFolderIcon);
+
+    int lineId = mode == START_MENU_MODE ? IDC_START_MENU_PATH : IDC_PATH_LINE;
+    if (formatPathLine(setup.messageText, sizeof setup.messageText, rules, path, setup.folderName)) {
+        SetDlgItemTextA(dialog, lineId, setup.messageText);
+    } else {
+        // The line would not fit: it keeps what it showed.
+        MessageBeep(SIMPLE_BEEP);
+    }
+}
+
+// A double-click on the list: up through the parent item, down into any other
+// item, then the list is filled again whatever happened.
+static void navigateFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
+    FolderRules rules = folderRulesFor(mode, setup.startMenuLimit);
+    int selected = static_cast<int>(SendMessageA(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (selected >= 0) {
+        char text[ITEM_TEXT_SIZE] = "";
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = selected;
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = ITEM_TEXT_SIZE - 1;
+        if (SendMessageA(listView, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) {
+            text[ITEM_TEXT_SIZE - 1] = 0;
+            // The sorted list puts the parent item anywhere; it is known by its
+            // icon and text, and only exists above the mode's threshold.
+            bool parentItem = item.iImage == setup.upIcon && strcmp(text, PARENT_ITEM_TEXT) == 0 &&
+                              showsParentItem(rules, path);
+            if (parentItem) {
+                goUp(path, rules);
+            } else if (!descendInto(path, pathSize, sizeof setup.messageText, rules, text, setup.folderName)) {
+                MessageBeep(SIMPLE_BEEP);
+            }
+        }
+    }
+    fillFolderList(dialog, listView, path, pathSize, mode);
+}
+
+static bool isDoubleClickFrom(LPARAM second, HWND listView) {
+    const NMHDR *header = reinterpret_cast<const NMHDR *>(second);
+    return header && listView && header->code == static_cast<UINT>(NM_DBLCLK) && header->hwndFrom == listView;
+}
+
+LRESULT onFolderListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
+    if (!isDoubleClickFrom(second, setup.folderBrowserList)) return 0;
+    navigateFolderList(dialog, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
+    return 0;
+}
+
+LRESULT onStartMenuListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
+    if (!isDoubleClickFrom(second, setup.startMenuList)) return 0;
+    navigateFolderList(dialog, setup.startMenuList, setup.programsDir, sizeof setup.programsDir, START_MENU_MODE);
+    return 0;
+}

@@ -57,7 +57,9 @@ void buildBackdrop(HWND window) {
         if (!paletteFailed)
             fillGradient(setup.backdropBits, info.biWidth, info.biHeight, info.biSizeImage / info.biHeight);
     }
+    // The block stays allocated for the rest of the run; only the lock ends.
     GlobalUnlock(headerBlock);
+    setup.backdropHeader = nullptr;
 }
 
 HFONT createTitleFont() {

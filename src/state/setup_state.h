@@ -29,8 +29,8 @@ struct SetupState {
     UINT_PTR currentTimer;
 
     // backdrop
-    BITMAPINFO *backdropHeader;  // header and 256 colour-table entries
-    HGLOBAL backdropHeaderBlock;
+    HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory
+    BITMAPINFO *backdropHeader;   // the block while it is locked, else null
     HPALETTE backdropPalette;
     HBITMAP backdropBitmap;
     uint8_t *backdropBits;

@@ -26,5 +26,12 @@ TEST(BackdropOnThePlatform, BuildsAPalettedDibSectionWithTheGradient) {
     EXPECT_EQ(entry.peGreen, 0);
     EXPECT_EQ(entry.peBlue, 128);
     EXPECT_EQ(entry.peFlags, PC_NOCOLLAPSE);
-    EXPECT_EQ(setup.backdropHeader->bmiColors[200].rgbBlue, 200);
+    ASSERT_NE(setup.backdropHeaderBlock, nullptr);
+    const BITMAPINFO *header = static_cast<const BITMAPINFO *>(GlobalLock(setup.backdropHeaderBlock));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->bmiHeader.biSizeImage, 1368u * 768u);
+    EXPECT_EQ(header->bmiHeader.biClrUsed, 256u);
+    EXPECT_EQ(header->bmiColors[200].rgbBlue, 200);
+    EXPECT_EQ(header->bmiColors[200].rgbRed, 0);
+    GlobalUnlock(setup.backdropHeaderBlock);
 }

@@ -1,0 +1,8 @@
+// The drive table and the free space of the selected drive, as the
+// destination page and the folder browser read them from the platform.
+#pragma once
+
+// Fills driveRoots, driveCount, selectedDrive, browsePath and freeKb.
+void buildDriveTable();
+// Sets freeKb to the free space of entry index of the drive table.
+void updateFreeSpace(int index);

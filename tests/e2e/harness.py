@@ -1,0 +1,586 @@
+# End-to-end sessions: one fresh Wine prefix and one Xvfb screen per scenario, SETUP.EXE in
+# it, and qdrive.exe beside it acting as the user. Standard library only.
+"""Per-scenario session for the end-to-end tests.
+
+    with Session("agreement") as s:
+        s.start_setup(s.medium())          # SETUP.EXE from a copy of dist/ on D:, argument D:\\
+        page = s.wait_page()
+        s.click(page.hwnd, IDOK)
+        ...
+        self.assertEqual(s.wait_exit(), 0)
+
+Environment: QUELT_DIST (the setup medium, default dist/), QUELT_DRIVER (qdrive.exe, default
+build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, default
+build/wine-template), QUELT_ARTIFACTS (default artifacts/).
+"""
+import collections
+import os
+import selectors
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DIST = os.path.abspath(os.environ.get("QUELT_DIST", os.path.join(ROOT, "dist")))
+DRIVER = os.path.abspath(os.environ.get("QUELT_DRIVER", os.path.join(ROOT, "build/win/tests/e2e/qdrive.exe")))
+TEMPLATE = os.path.abspath(os.environ.get("WINE_TEMPLATE", os.path.join(ROOT, "build/wine-template")))
+ARTIFACTS = os.path.abspath(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")))
+
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+WM_CLOSE, WM_COMMAND, WM_TIMER = 0x0010, 0x0111, 0x0113
+EXIT_COMMAND = 300
+
+Window = collections.namedtuple("Window", "hwnd cls title visible owner pid left top right bottom")
+Control = collections.namedtuple("Control", "hwnd id cls text style visible enabled x y cx cy")
+Focus = collections.namedtuple("Focus", "hwnd id cls active foreground")
+Rect = collections.namedtuple("Rect", "left top right bottom")
+MessageBox = collections.namedtuple("MessageBox", "hwnd caption text buttons owner")
+ListItem = collections.namedtuple("ListItem", "index image selected focused text")
+ComboItem = collections.namedtuple("ComboItem", "index text selected")
+
+
+class E2EError(AssertionError):
+    """Something the user should have seen did not happen (or the driver could not act)."""
+
+
+def unescape(text):
+    out = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x" and i + 3 < len(text):
+                out.append(chr(int(text[i + 2:i + 4], 16)))
+                i += 4
+                continue
+            out.append({"t": "\t", "r": "\r", "n": "\n", "\\": "\\"}.get(n, n))
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def hx(hwnd):
+    return "0x%08X" % hwnd
+
+
+def wine_env(prefix, home, display=None):
+    env = dict(os.environ)
+    env.update(WINEARCH="win32", WINEPREFIX=prefix, HOME=home, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"),
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    if display is not None:
+        env["DISPLAY"] = display
+    return env
+
+
+def ensure_template():
+    """Boots the template prefix once (scripts/wine-env.sh wine_template)."""
+    if os.path.exists(os.path.join(TEMPLATE, ".ready")):
+        return
+    subprocess.run(["bash", "-c", 'source "$1/scripts/wine-env.sh"; wine_template "$2"', "_", ROOT, TEMPLATE],
+                   check=True, stdin=subprocess.DEVNULL)
+
+
+class Image:
+    """A screenshot as RGB rows (read from the PPM that import writes)."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            if blob[pos:pos + 1] == b"#":
+                pos = blob.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not blob[end:end + 1].isspace():
+                end += 1
+            fields.append(blob[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise ValueError("not an 8-bit P6 picture")
+        width, height = int(fields[1]), int(fields[2])
+        pos += 1
+        return cls(width, height, blob[pos:pos + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def crop_rows(self, top, bottom):
+        return [[self.pixel(x, y) for x in range(self.width)] for y in range(top, bottom)]
+
+    def save_png(self, path):
+        raw = bytearray()
+        stride = self.width * 3
+        for y in range(self.height):
+            raw.append(0)
+            raw += self.data[y * stride:(y + 1) * stride]
+
+        def chunk(kind, payload):
+            return (struct.pack(">I", len(payload)) + kind + payload +
+                    struct.pack(">I", zlib.crc32(kind + payload) & 0xFFFFFFFF))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6)) +
+                    chunk(b"IEND", b""))
+
+
+class Driver:
+    """One qdrive.exe in serve mode: one tab-separated command a line, answers up to "@end rc"."""
+
+    def __init__(self, env, log):
+        self.proc = subprocess.Popen(["wine", DRIVER, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=log, env=env)
+        self.selector = selectors.DefaultSelector()
+        self.selector.register(self.proc.stdout, selectors.EVENT_READ)
+        self.buffer = b""
+
+    def _line(self, deadline):
+        while b"\n" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.selector.select(left):
+                raise E2EError("the driver did not answer in time")
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                raise E2EError("the driver ended")
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode("latin-1").rstrip("\r")
+
+    def call(self, *words, wait=30):
+        line = "\t".join(str(w) for w in words)
+        if "\n" in line:
+            raise ValueError("a driver word may not hold a line feed")
+        self.proc.stdin.write(line.encode("latin-1") + b"\n")
+        self.proc.stdin.flush()
+        deadline = time.monotonic() + wait
+        rows = []
+        while True:
+            fields = self._line(deadline).split("\t")
+            if fields[0] == "@end":
+                rc = int(fields[1])
+                if rc == 2:
+                    raise ValueError("driver usage: %r" % (words,))
+                return rc, rows
+            rows.append([fields[0]] + [unescape(f) for f in fields[1:]])
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write(b"quit\n")
+                self.proc.stdin.close()
+                self.proc.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        self.selector.close()
+        self.proc.stdout.close()
+
+
+def _window(row):
+    return Window(int(row[1], 16), row[2], row[3], row[4] == "1", int(row[5], 16), int(row[6]),
+                  *(int(v) for v in row[7:11]))
+
+
+class Session:
+    """A fresh prefix, a fresh X screen, the driver, and SETUP.EXE once started."""
+
+    def __init__(self, name, width=1024, height=768, keep=False, root=None):
+        """root: a folder to make the prefix in (emptied first, kept afterwards) instead of a
+        temporary one."""
+        self.name = name.replace("/", "_")
+        self.width, self.height = width, height
+        self.keep = keep or root is not None
+        self.root = root
+        self.dir = None
+        self.xvfb = self.server = self.driver = None
+        self.exit_code = None
+        self.setup_started = False
+        self.main = None
+
+    # ---- life cycle ----
+
+    def __enter__(self):
+        try:
+            self.open()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            try:
+                self.save_failure()
+            except Exception as e:  # the screen may already be gone
+                print("no failure screenshot: %s" % e)
+        self.close()
+        return False
+
+    def open(self):
+        ensure_template()
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+            os.makedirs(self.root)
+            self.dir = os.path.abspath(self.root)
+        else:
+            self.dir = tempfile.mkdtemp(prefix="quelt-e2e-%s-" % self.name[-40:])
+        self.prefix = os.path.join(self.dir, "prefix")
+        self.home = os.path.join(self.dir, "home")
+        os.makedirs(self.home)
+        subprocess.run(["cp", "-a", os.path.join(TEMPLATE, "prefix"), self.prefix], check=True)
+        self.log = open(os.path.join(self.dir, "wine.log"), "wb")
+        self._start_xvfb()
+        self.env = wine_env(self.prefix, self.home, self.display)
+        # A persistent server in the foreground, so that its pid is ours to wait on.
+        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                                       stdout=self.log, stderr=self.log)
+        # The desktop and Wine's services start here, away from the driver's pipes.
+        subprocess.run(["wine", DRIVER, "warmup"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=self.log, timeout=60, check=True)
+        self.driver = Driver(self.env, self.log)
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                      "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
+                                     pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            sel = selectors.DefaultSelector()
+            sel.register(read_end, selectors.EVENT_READ)
+            ready = sel.select(deadline - time.monotonic())
+            sel.close()
+            if not ready:
+                break
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise E2EError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        if self.driver is not None:
+            try:
+                if self.setup_started:
+                    self.driver.call("kill", wait=10)
+            except Exception:
+                pass
+            self.driver.close()
+            self.driver = None
+        if self.server is not None:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            try:
+                self.server.wait(15)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server = None
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+            self.xvfb = None
+        if getattr(self, "log", None):
+            self.log.close()
+            self.log = None
+        if self.dir and not self.keep:
+            for letter in "defghijklmnopqrstuvwxy":  # drives may point at mounts the test made
+                path = os.path.join(self.prefix, "dosdevices", letter + ":")
+                if os.path.islink(path):
+                    os.unlink(path)
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir = None
+
+    def save_failure(self):
+        folder = os.path.join(ARTIFACTS, "e2e-failures")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, self.name + ".png")
+        self.screenshot(path)
+        with open(os.path.join(folder, self.name + ".windows.txt"), "w") as f:
+            for w in self.windows(hidden=True):
+                f.write("%s\n" % (w,))
+                for c in self.controls(w.hwnd):
+                    f.write("    %s\n" % (c,))
+        print("failure screen: %s" % path)
+
+    # ---- the program ----
+
+    def wine(self, *args, check=True, timeout=60):
+        """Runs a Wine command in this prefix and returns its output (bytes decoded as latin-1)."""
+        done = subprocess.run(["wine"] + list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=timeout)
+        if check and done.returncode != 0:
+            raise E2EError("wine %s failed with %d" % (" ".join(args), done.returncode))
+        return done.stdout.decode("latin-1")
+
+    def add_drive(self, letter, directory):
+        """Maps a Unix folder as a drive letter; returns its root such as D:\\."""
+        link = os.path.join(self.prefix, "dosdevices", letter.lower() + ":")
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(os.path.abspath(directory), link)
+        return letter.upper() + ":\\"
+
+    def medium(self, letter="d", source=None):
+        """A private copy of the setup medium (dist/) on its own drive; returns the drive root."""
+        folder = os.path.join(self.dir, "medium")
+        if not os.path.isdir(folder):
+            shutil.copytree(source or DIST, folder)
+        self.medium_dir = folder
+        return self.add_drive(letter, folder)
+
+    def set_windows_version(self, version):
+        self.wine("reg", "add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+
+    def reg_query(self, key, value=None):
+        """Values of a registry key as {name: (type, data)}; {} when the key or value is missing."""
+        args = ["reg", "query", key] + (["/v", value] if value is not None else [])
+        text = self.wine(*args, check=False)
+        values = {}
+        for line in text.replace("\r", "").split("\n"):
+            if not line.startswith("    "):
+                continue
+            parts = line.strip().split("    ")
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                name = "" if parts[0] == "(Default)" else parts[0]
+                values[name] = (parts[1], "    ".join(parts[2:]))
+        return values
+
+    def start_setup(self, arguments="", exe=None, cwd=None):
+        """Starts SETUP.EXE with exactly this argument string (quotes stay as they are).
+
+        exe is a Windows path; by default SETUP.EXE on the medium's drive (call medium() first)
+        or on Z: from dist/."""
+        if exe is None:
+            exe = "D:\\SETUP.EXE" if hasattr(self, "medium_dir") else "Z:" + os.path.join(DIST, "SETUP.EXE").replace(
+                "/", "\\")
+        words = ["start", exe, arguments]
+        if cwd:
+            words += ["--cwd", cwd]
+        rc, rows = self.driver.call(*words)
+        if rc != 0:
+            raise E2EError("SETUP.EXE did not start: %s" % rows)
+        self.setup_started = True
+        return int(rows[0][1])
+
+    def wait_exit(self, timeout=10):
+        """The exit code once the process has ended, None if it still runs after timeout."""
+        rc, rows = self.driver.call("waitexit", "--timeout", timeout, wait=timeout + 20)
+        if rc != 0:
+            return None
+        self.exit_code = int(rows[-1][1])
+        return self.exit_code
+
+    # ---- windows ----
+
+    def _filters(self, cls, title, owner, exclude, hidden):
+        words = []
+        if cls is not None:
+            words += ["--class", cls]
+        if title is not None:
+            words += ["--title", title]
+        if owner is not None:
+            words += ["--owner", hx(owner)]
+        if exclude:
+            words += ["--not", ",".join(hx(getattr(w, "hwnd", w)) for w in exclude)]
+        if hidden:
+            words += ["--hidden"]
+        return words
+
+    def windows(self, cls=None, title=None, owner=None, exclude=(), hidden=False):
+        rc, rows = self.driver.call("windows", *self._filters(cls, title, owner, exclude, hidden))
+        return [_window(r) for r in rows if r[0] == "window"]
+
+    def find_window(self, cls=None, title=None, owner=None, timeout=10, exclude=()):
+        """The first visible top-level window of SETUP.EXE that matches, or None after timeout."""
+        words = ["wait"] + self._filters(cls, title, owner, exclude, False) + ["--timeout", timeout]
+        rc, rows = self.driver.call(*words, wait=timeout + 20)
+        found = [_window(r) for r in rows if r[0] == "window"]
+        return found[0] if rc == 0 and found else None
+
+    def wait_window(self, cls=None, title=None, owner=None, timeout=10, exclude=()):
+        w = self.find_window(cls, title, owner, timeout, exclude)
+        if w is None:
+            raise E2EError("no window class=%r title=%r within %ss; open: %s" %
+                           (cls, title, timeout, self.windows()))
+        return w
+
+    def main_window(self, timeout=10):
+        self.main = self.wait_window("SETUP", "SETUP", timeout=timeout)
+        return self.main
+
+    def wait_page(self, timeout=10, exclude=()):
+        """A page: the caption-less dialog owned by the main window."""
+        if self.main is None:
+            self.main_window(timeout)
+        return self.wait_window("#32770", "", owner=self.main.hwnd, timeout=timeout, exclude=exclude)
+
+    def wait_new_window(self, known, timeout):
+        """Any visible window of SETUP.EXE not in known that appears within timeout, else None."""
+        return self.find_window(timeout=timeout, exclude=known)
+
+    def wait_gone(self, hwnd, timeout=10):
+        rc, _ = self.driver.call("waitgone", hx(getattr(hwnd, "hwnd", hwnd)), "--timeout", timeout,
+                                 wait=timeout + 20)
+        return rc == 0
+
+    def controls(self, hwnd):
+        rc, rows = self.driver.call("controls", hx(hwnd))
+        return [Control(int(r[1], 16), int(r[2]), r[3], r[4], int(r[5], 16), r[6] == "1", r[7] == "1",
+                        *(int(v) for v in r[8:12])) for r in rows if r[0] == "control"]
+
+    def control(self, hwnd, cid):
+        for c in self.controls(hwnd):
+            if c.id == cid:
+                return c
+        raise E2EError("no control %d in %s" % (cid, hx(hwnd)))
+
+    def text(self, hwnd, cid=None):
+        words = ["text", hx(hwnd)] + ([cid] if cid is not None else [])
+        rc, rows = self.driver.call(*words)
+        if rc != 0:
+            raise E2EError("no text from %s %s" % (hx(hwnd), cid))
+        return rows[0][1]
+
+    def focus(self, hwnd=None):
+        rc, rows = self.driver.call("focus", *([hx(hwnd)] if hwnd else []))
+        if rc != 0:
+            raise E2EError("no focus information")
+        r = rows[0]
+        return Focus(int(r[1], 16), int(r[2]), r[3], int(r[4], 16), int(r[5], 16))
+
+    def rect(self, hwnd, cid=None):
+        """(window rectangle, client rectangle), both in screen coordinates."""
+        words = ["rect", hx(hwnd)] + ([cid] if cid is not None else [])
+        rc, rows = self.driver.call(*words)
+        if rc != 0:
+            raise E2EError("no rectangle for %s" % hx(hwnd))
+        v = [int(x) for x in rows[0][1:9]]
+        return Rect(*v[:4]), Rect(*v[4:])
+
+    # ---- acting ----
+
+    def _act(self, *words):
+        rc, rows = self.driver.call(*words)
+        if rc != 0:
+            raise E2EError("driver %s failed: %s" % (" ".join(str(w) for w in words), rows))
+        return rows
+
+    def click(self, hwnd, cid=None):
+        self._act("click", hx(hwnd), *([cid] if cid is not None else []))
+
+    def command(self, hwnd, cid, code=0):
+        self._act("command", hx(hwnd), cid, code)
+
+    def post(self, hwnd, message, wparam=0, lparam=0):
+        self._act("post", hx(hwnd), message, wparam, lparam)
+
+    def send(self, hwnd, message, wparam=0, lparam=0):
+        return int(self._act("send", hx(hwnd), message, wparam, lparam)[0][1])
+
+    def close_window(self, hwnd):
+        self._act("close", hx(hwnd))
+
+    def key(self, hwnd, *keys):
+        """Brings hwnd to the front and types the keys: "Enter", "Escape", "Tab", "F4", "Ctrl+V", "a"."""
+        self._act("key", hx(hwnd), *keys)
+
+    def type_text(self, hwnd, text):
+        self._act("type", hx(hwnd), text)
+
+    def post_key(self, hwnd, *keys):
+        self._act("postkey", hx(hwnd), *keys)
+
+    def set_text(self, hwnd, cid, text):
+        self._act("settext", hx(hwnd), cid, text)
+
+    def mouse_click(self, x, y, double=False):
+        self._act("mouse", x, y, *(["--double"] if double else []))
+
+    def combo_items(self, hwnd, cid):
+        rows = self._act("combo", hx(hwnd), cid)
+        items = [ComboItem(int(r[1]), r[2], r[3] == "1") for r in rows if r[0] == "item"]
+        return items, int(rows[0][2])
+
+    def combo_pick(self, hwnd, cid, index):
+        self._act("combopick", hx(hwnd), cid, index)
+
+    def list_items(self, hwnd, cid=None):
+        rows = self._act("lvitems", hx(hwnd), *([cid] if cid is not None else []))
+        return [ListItem(int(r[1]), int(r[2]), r[3] == "1", r[4] == "1", r[5]) for r in rows if r[0] == "lvitem"]
+
+    def list_select(self, hwnd, cid, index):
+        self._act("lvselect", hx(hwnd), cid, index)
+
+    def list_double_click(self, hwnd, cid, index, mouse=False):
+        self._act("lvdblclick", hx(hwnd), cid, index, *(["--mouse"] if mouse else []))
+
+    # ---- message boxes ----
+
+    def message_box(self, timeout=10, caption=None):
+        """The first message box of SETUP.EXE (caption, text, buttons), or None after timeout."""
+        words = ["msgbox", "--timeout", timeout] + (["--title", caption] if caption is not None else [])
+        rc, rows = self.driver.call(*words, wait=timeout + 20)
+        boxes = [r for r in rows if r[0] == "msgbox"]
+        if rc != 0 or not boxes:
+            return None
+        r = boxes[0]
+        return MessageBox(int(r[1], 16), r[2], r[3], [int(b) for b in r[4].split(",") if b], int(r[5], 16))
+
+    def wait_message_box(self, timeout=10, caption=None):
+        box = self.message_box(timeout, caption)
+        if box is None:
+            raise E2EError("no message box within %ss; open: %s" % (timeout, self.windows()))
+        return box
+
+    def answer(self, box, button):
+        self._act("answer", hx(box.hwnd), button)
+        if not self.wait_gone(box.hwnd, 10):
+            raise E2EError("the message box %r stayed after button %d" % (box.caption, button))
+
+    def answer_message_box(self, button=IDOK, timeout=10, caption=None):
+        """Waits for a message box, presses the button and returns what the box said."""
+        box = self.wait_message_box(timeout, caption)
+        if button not in box.buttons:
+            raise E2EError("message box %r %r has no button %d (has %s)" % (box.caption, box.text, button,
+                                                                            box.buttons))
+        self.answer(box, button)
+        return box
+
+    # ---- the screen ----
+
+    def screen(self):
+        """The whole X screen as an Image."""
+        done = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=30, check=True)
+        return Image.from_ppm(done.stdout)
+
+    def screenshot(self, path):
+        image = self.screen()
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        image.save_png(path)
+        return image

@@ -1,0 +1,66 @@
+#!/bin/bash
+# Runs every end-to-end scenario (tests/e2e/test_*.py) against the setup medium DIST.
+# Each scenario has its own Wine prefix and X screen, so several run at once (E2E_JOBS).
+#   tests/e2e/run-all.sh DIST [TEST_ID_PATTERN]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+dist=$(cd "${1:?usage: run-all.sh DIST [PATTERN]}" && pwd)
+pattern=${2:-}
+export QUELT_DIST=$dist
+export QUELT_DRIVER=${QUELT_DRIVER:-$root/build/win/tests/e2e/qdrive.exe}
+export QUELT_ARTIFACTS=${QUELT_ARTIFACTS:-$root/artifacts}
+export WINE_TEMPLATE=${WINE_TEMPLATE:-$root/build/wine-template}
+jobs=${E2E_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
+
+[ -f "$dist/SETUP.EXE" ] || { echo "no SETUP.EXE in $dist" >&2; exit 1; }
+[ -f "$QUELT_DRIVER" ] || { echo "no driver at $QUELT_DRIVER (make win)" >&2; exit 1; }
+source "$root/scripts/wine-env.sh"
+wine_template "$WINE_TEMPLATE"
+
+logs=$QUELT_ARTIFACTS/e2e-logs
+rm -rf "$logs" "$QUELT_ARTIFACTS/e2e-failures"
+mkdir -p "$logs"
+start=$(date +%s)
+
+# One job per test method, so that a long file does not hold the others up.
+cd "$here"
+mapfile -t ids < <(python3 - "$pattern" <<'PY'
+import sys, unittest
+pattern = sys.argv[1]
+def walk(suite):
+    for t in suite:
+        if isinstance(t, unittest.TestSuite):
+            yield from walk(t)
+        else:
+            yield t.id()
+suite = unittest.defaultTestLoader.discover(".", pattern="test_*.py", top_level_dir=".")
+for i in walk(suite):
+    if pattern in i:
+        print(i)
+PY
+)
+[ ${#ids[@]} -gt 0 ] || { echo "no scenarios found" >&2; exit 1; }
+echo "end-to-end: ${#ids[@]} scenarios, $jobs at a time; logs in $logs"
+
+run_one() {
+    local id=$1 log=$logs/$1.log t0=$(date +%s)
+    if timeout 300 python3 -m unittest -v "$id" >"$log" 2>&1; then
+        echo "ok    $(( $(date +%s) - t0 ))s  $id"
+    else
+        echo "FAIL  $(( $(date +%s) - t0 ))s  $id"
+    fi
+}
+export -f run_one
+export logs
+printf '%s\n' "${ids[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} | tee "$logs/summary.txt"
+
+failed=$(grep -c '^FAIL' "$logs/summary.txt" || true)
+echo "end-to-end: $(( ${#ids[@]} - failed )) passed, $failed failed, $(( $(date +%s) - start ))s"
+if [ "$failed" -gt 0 ]; then
+    for f in $(grep '^FAIL' "$logs/summary.txt" | awk '{print $3}'); do
+        echo "---- $f"; tail -n 30 "$logs/$f.log"
+    done
+    [ -d "$QUELT_ARTIFACTS/e2e-failures" ] && echo "failure screens in $QUELT_ARTIFACTS/e2e-failures/"
+    exit 1
+fi

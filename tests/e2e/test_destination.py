@@ -1,0 +1,323 @@
+# The destination page and its folder browser as the user meets them: the proposed directory,
+# the drives, walking the folders, the folder name, "Next" and a drive that is too small.
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
+
+SHOTS = os.path.join(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")), "e2e-screens")
+
+NO_DIRECTORY = "You forget to select a directory"
+NO_SPACE = ("You do not have enough Free disk space on this drive for installation. Change the drive or "
+            "remove some other program-s to free more disk space.")
+EXISTS = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
+LABEL = re.compile(r"^ Available: (\d+) KB, Required: 6440 KB$")
+
+# Controls of the page ("IDD_DIR") and of the browser ("IDD_BROWSE").
+BROWSE, DIRECTORY = 100, 101
+PATH_LINE, FREE_SPACE, DRIVE_BOX, FOLDER_NAME, FOLDER_LIST = 102, 103, 104, 105, 107
+# Image-list positions: the icons are added in the order folder, up, new folder.
+FOLDER_ICON, UP_ICON, NEW_FOLDER_ICON = 0, 1, 2
+PARENT = "........"
+
+
+def wait_until(read, expected, timeout=5):
+    """Polls read() until it gives expected; returns the last value read."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = read()
+        if value == expected or time.monotonic() > deadline:
+            return value
+        time.sleep(0.05)
+
+
+class Destination(Session):
+    """A session at the destination page: SETUP.EXE from its medium on D:, agreed."""
+
+    def __init__(self, test, prepare=None):
+        super().__init__(test.id())
+        self.prepare = prepare
+
+    def open(self):
+        super().open()
+        root = self.medium()
+        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self.program_files = os.path.join(self.drive_c, "Program Files")
+        if self.prepare:
+            self.prepare(self)
+        self.start_setup(root)
+        agreement = self.wait_page()
+        self.click(agreement.hwnd, IDOK)
+        self.page = self.wait_page(exclude=[agreement])
+        self.shown = [agreement, self.page]
+
+    def edit(self):
+        return self.text(self.page.hwnd, DIRECTORY)
+
+    def browse(self):
+        self.click(self.page.hwnd, BROWSE)
+        self.browser = self.wait_window("#32770", "Setup - directory", owner=self.page.hwnd)
+        return self.browser
+
+    def items(self):
+        return sorted((i.text, i.image) for i in self.list_items(self.browser.hwnd, FOLDER_LIST))
+
+    def path_line(self):
+        return self.text(self.browser.hwnd, PATH_LINE)
+
+    def double_click(self, text, image, mouse=False):
+        """Double-clicks the item wherever the sorted list shows it, then waits for the list
+        to be filled again (the path line is written last)."""
+        before = self.path_line()
+        for item in self.list_items(self.browser.hwnd, FOLDER_LIST):
+            if item.text == text and item.image == image:
+                self.list_double_click(self.browser.hwnd, FOLDER_LIST, item.index, mouse=mouse)
+                deadline = time.monotonic() + 5
+                while self.path_line() == before and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                return
+        raise E2EError("no item %r with image %d in %s" % (text, image, self.items()))
+
+    def free_kb(self):
+        match = LABEL.match(self.text(self.browser.hwnd, FREE_SPACE))
+        if not match:
+            raise E2EError("free-space label reads %r" % self.text(self.browser.hwnd, FREE_SPACE))
+        return int(match.group(1))
+
+    def pick_drive(self, root):
+        items, _ = self.combo_items(self.browser.hwnd, DRIVE_BOX)
+        index = [i.text for i in items].index(root)
+        self.combo_pick(self.browser.hwnd, DRIVE_BOX, index)
+        line = wait_until(self.path_line, root + "Quelt")
+        if line != root + "Quelt":
+            raise E2EError("picking %s left the path line at %r" % (root, line))
+
+    def after_next_goes_to_copy(self, test):
+        """"Next" armed the copy step: the page is gone without a question. The copy page
+        opens if it is built; until then the step opens nothing and the run waits."""
+        test.assertTrue(self.wait_gone(self.page.hwnd, 5), "the page ends")
+        copy_page = self.find_window("#32770", "", owner=self.main.hwnd, timeout=1.5, exclude=self.shown)
+        if copy_page is not None:
+            test.assertIn(214, [c.id for c in self.controls(copy_page.hwnd)], "the copy page follows")
+        else:
+            test.assertIsNone(self.message_box(timeout=0), "no question and no closing message")
+            test.assertIsNone(self.wait_exit(0), "the run goes on")
+
+
+def statvfs_kb(path):
+    info = os.statvfs(path)
+    return info.f_bavail * info.f_frsize // 1000
+
+
+class OpeningThePage(unittest.TestCase):
+    def test_proposes_program_files_and_focuses_next(self):
+        with Destination(self) as s:
+            self.assertEqual(s.edit(), "C:\\Program files\\Quelt")
+            controls = {c.id: c for c in s.controls(s.page.hwnd)}
+            self.assertEqual([controls[i].text for i in (1, 2, BROWSE)], ["Next", "Cancel", "Browse"])
+            focus = s.focus(s.page.hwnd)
+            self.assertEqual(focus.id, IDOK, "Next has the focus")
+            s.screenshot(os.path.join(SHOTS, "destination.png"))
+
+    def test_without_program_files_proposes_the_root(self):
+        def remove_program_files(s):
+            shutil.rmtree(s.program_files)
+
+        with Destination(self, remove_program_files) as s:
+            self.assertEqual(s.edit(), "C:\\Quelt")
+
+
+class FolderBrowser(unittest.TestCase):
+    @staticmethod
+    def folders(s):
+        for name in ("Alpha", "Quelt", ".cache", "Alpha\\Inner"):
+            os.makedirs(os.path.join(s.program_files, *name.split("\\")), exist_ok=True)
+        with open(os.path.join(s.program_files, "notes.txt"), "w") as f:
+            f.write("not a folder\n")
+
+    def test_opens_on_program_files_and_walks_the_folders(self):
+        with Destination(self, self.folders) as s:
+            browser = s.browse()
+            items, _ = s.combo_items(browser.hwnd, DRIVE_BOX)
+            roots = [i.text for i in items]
+            self.assertIn("C:\\", roots)
+            self.assertIn("D:\\", roots)
+            self.assertEqual([i.text for i in items if i.selected], ["C:\\"], "C:\\ is selected")
+            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
+            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
+            self.assertAlmostEqual(s.free_kb(), statvfs_kb(s.drive_c), delta=50000)
+
+            listed = s.items()
+            self.assertIn((PARENT, UP_ICON), listed)
+            self.assertIn(("Alpha", FOLDER_ICON), listed)
+            # A folder named like the product shows twice: itself and the new-folder item.
+            self.assertIn(("Quelt", FOLDER_ICON), listed)
+            self.assertIn(("Quelt", NEW_FOLDER_ICON), listed)
+            names = [text for text, _ in listed]
+            self.assertNotIn(".cache", names, "dot-folders are hidden")
+            self.assertNotIn("notes.txt", names, "files are not listed")
+            self.assertEqual([t for t, i in listed if i == NEW_FOLDER_ICON], ["Quelt"], "one new-folder item")
+            s.screenshot(os.path.join(SHOTS, "folder-browser.png"))
+
+            # Down into a folder with the mouse, where the sorted list shows it.
+            s.double_click("Alpha", FOLDER_ICON, mouse=True)
+            self.assertEqual(s.path_line(), "C:\\Program files\\Alpha\\Quelt")
+            self.assertEqual(s.items(), [(PARENT, UP_ICON), ("Inner", FOLDER_ICON), ("Quelt", NEW_FOLDER_ICON)])
+            s.double_click(PARENT, UP_ICON)
+            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
+            # Up to the drive root: its backslash stays and there is no parent item.
+            s.double_click(PARENT, UP_ICON)
+            self.assertEqual(s.path_line(), "C:\\Quelt")
+            self.assertNotIn(PARENT, [t for t, _ in s.items()])
+            program_files = [t for t, _ in s.items() if t.lower() == "program files"]
+            self.assertEqual(len(program_files), 1)
+            s.double_click(program_files[0], FOLDER_ICON)
+            self.assertEqual(s.path_line().lower(), "c:\\program files\\quelt")
+            # The new-folder item leads into the product folder, made or not.
+            s.double_click("Quelt", NEW_FOLDER_ICON)
+            self.assertEqual(s.path_line().lower(), "c:\\program files\\quelt\\quelt")
+            self.assertEqual(s.items(), [(PARENT, UP_ICON), ("Quelt", NEW_FOLDER_ICON)])
+
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5), "OK closes the browser")
+            self.assertEqual(s.edit().lower(), "c:\\program files\\quelt\\quelt")
+
+    def test_picking_d_then_cancel_shows_d_and_next_creates_it(self):
+        with Destination(self) as s:
+            browser = s.browse()
+            s.pick_drive("D:\\")
+            # The medium holds only files: no parent item, no folders, the new-folder item.
+            self.assertEqual(s.items(), [("Quelt", NEW_FOLDER_ICON)])
+            self.assertAlmostEqual(s.free_kb(), statvfs_kb(s.medium_dir), delta=50000)
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5))
+            self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt", "Cancel keeps the browser's changes")
+
+            s.click(s.page.hwnd, IDOK)
+            s.after_next_goes_to_copy(self)
+            self.assertTrue(os.path.isdir(os.path.join(s.medium_dir, "Quelt")), "D:\\Quelt is made")
+
+    def test_folder_name_is_held_at_99_characters_and_an_empty_one_is_refused(self):
+        with Destination(self) as s:
+            browser = s.browse()
+            name99 = "n" * 99
+            s.set_text(browser.hwnd, FOLDER_NAME, name99)
+            # From OK, Tab goes to the name; End leaves the caret after the last character.
+            s.key(browser.hwnd, "Tab", "End")
+            s.type_text(browser.hwnd, "x")
+            time.sleep(0.5)
+            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), name99, "the 100th character is refused")
+            s.set_text(browser.hwnd, FOLDER_NAME, "p" * 150)
+            self.assertEqual(wait_until(lambda: s.text(browser.hwnd, FOLDER_NAME), name99), name99)
+
+            s.set_text(browser.hwnd, FOLDER_NAME, "")
+            s.click(browser.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertEqual((box.caption, box.text, box.buttons, box.owner),
+                             ("Warning", NO_DIRECTORY, [IDOK], browser.hwnd))
+            s.answer(box, IDOK)
+            self.assertEqual(s.windows(cls="#32770", title="Setup - directory")[0].hwnd, browser.hwnd,
+                             "the browser stays")
+            self.assertEqual(wait_until(lambda: s.focus(browser.hwnd).id, FOLDER_NAME), FOLDER_NAME)
+
+            # Cancel keeps the empty name: the page shows the bare base and "Next" refuses.
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5))
+            self.assertEqual(wait_until(s.edit, "C:\\Program files\\"), "C:\\Program files\\")
+            s.click(s.page.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertEqual((box.caption, box.text, box.owner), ("Warning", NO_DIRECTORY, s.page.hwnd))
+            s.answer(box, IDOK)
+            self.assertEqual(wait_until(lambda: s.focus(s.page.hwnd).id, DIRECTORY), DIRECTORY,
+                             "the focus goes to the directory edit")
+            self.assertIsNone(s.wait_exit(0))
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
+
+
+class Next(unittest.TestCase):
+    @staticmethod
+    def existing(s):
+        os.makedirs(os.path.join(s.program_files, "Quelt"))
+
+    def test_an_existing_directory_asks_and_no_ends_the_setup(self):
+        with Destination(self, self.existing) as s:
+            s.click(s.page.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertEqual((box.text, sorted(box.buttons), box.owner), (EXISTS, [IDYES, IDNO], s.page.hwnd))
+            s.answer(box, IDNO)
+            closing = s.wait_message_box(caption="Setup canceled")
+            self.assertEqual(closing.text, "Program will exit")
+            s.answer(closing, IDOK)
+            self.assertEqual(s.wait_exit(), 0)
+
+    def test_an_existing_directory_and_yes_goes_on(self):
+        with Destination(self, self.existing) as s:
+            s.click(s.page.hwnd, IDOK)
+            s.answer_message_box(IDYES)
+            s.after_next_goes_to_copy(self)
+
+    def test_a_free_directory_is_created_and_typed_text_is_ignored(self):
+        with Destination(self) as s:
+            s.set_text(s.page.hwnd, DIRECTORY, "C:\\elsewhere")
+            s.click(s.page.hwnd, IDOK)
+            s.after_next_goes_to_copy(self)
+            self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
+            self.assertFalse(os.path.exists(os.path.join(s.drive_c, "elsewhere")))
+
+
+class SmallDrive(unittest.TestCase):
+    """A 4 MB drive for real: a tmpfs mounted for the scenario and mapped as T:."""
+
+    def mount_small_drive(self):
+        folder = tempfile.mkdtemp(prefix="quelt-e2e-small-")
+        self.addCleanup(os.rmdir, folder)
+        if os.geteuid() != 0:
+            self.skipTest("SKIPPED: mounting a tmpfs needs root")
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", folder], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            self.skipTest("SKIPPED: mounting a tmpfs is not permitted here: %s" %
+                          done.stdout.decode(errors="replace").strip())
+        # Cleanups run last in, first out: the session ends before the unmount.
+        self.addCleanup(subprocess.run, ["umount", folder], stdin=subprocess.DEVNULL)
+        return folder
+
+    def test_a_small_drive_is_refused_by_ok_and_by_next(self):
+        folder = self.mount_small_drive()
+        expected_kb = statvfs_kb(folder)
+        self.assertLess(expected_kb, 6440)
+
+        def map_drive(s):
+            s.add_drive("t", folder)
+
+        with Destination(self, map_drive) as s:
+            browser = s.browse()
+            s.pick_drive("T:\\")
+            self.assertEqual(s.free_kb(), expected_kb)
+            s.screenshot(os.path.join(SHOTS, "folder-browser-small-drive.png"))
+            s.click(browser.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertEqual((box.text, sorted(box.buttons), box.owner), (NO_SPACE, [IDYES, IDNO], browser.hwnd))
+            s.answer(box, IDYES)
+            self.assertIsNone(s.message_box(timeout=0.5))
+            self.assertTrue(s.windows(cls="#32770", title="Setup - directory"), "the browser stays")
+
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5))
+            self.assertEqual(wait_until(s.edit, "T:\\Quelt"), "T:\\Quelt")
+            s.click(s.page.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertEqual((box.text, sorted(box.buttons), box.owner), (NO_SPACE, [IDYES, IDNO], s.page.hwnd))
+            s.answer(box, IDNO)
+            self.assertIsNone(s.message_box(timeout=0.5))
+            self.assertEqual([w.hwnd for w in s.windows(cls="#32770")], [s.page.hwnd], "the page stays")
+            self.assertEqual(os.listdir(folder), [], "nothing is made on the small drive")
+
+
+if __name__ == "__main__":
+    unittest.main()
