@@ -43,14 +43,17 @@ class Destination(Session):
         super().__init__(test.id())
         self.prepare = prepare
 
-    def open(self):
-        super().open()
-        root = self.medium()
+    def prepare_prefix(self):
+        # Drives and folders go in before Wine starts, so that its drive list has them.
+        self.medium()
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.program_files = os.path.join(self.drive_c, "Program Files")
         if self.prepare:
             self.prepare(self)
-        self.start_setup(root)
+
+    def open(self):
+        super().open()
+        self.start_setup("D:\\")
         agreement = self.wait_page()
         self.click(agreement.hwnd, IDOK)
         self.page = self.wait_page(exclude=[agreement])
@@ -114,6 +117,13 @@ def statvfs_kb(path):
     return info.f_bavail * info.f_frsize // 1000
 
 
+def near(measured_kb, path):
+    """The disk under a shared /tmp changes while a scenario runs: 1 % apart still tells units of
+    1000 bytes from units of 1024 (2.4 % apart). The small-drive scenario checks the exact figure."""
+    expected = statvfs_kb(path)
+    return abs(measured_kb - expected) <= expected // 100
+
+
 class OpeningThePage(unittest.TestCase):
     def test_proposes_program_files_and_focuses_next(self):
         with Destination(self) as s:
@@ -150,7 +160,7 @@ class FolderBrowser(unittest.TestCase):
             self.assertEqual([i.text for i in items if i.selected], ["C:\\"], "C:\\ is selected")
             self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
             self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
-            self.assertAlmostEqual(s.free_kb(), statvfs_kb(s.drive_c), delta=50000)
+            self.assertTrue(near(s.free_kb(), s.drive_c), (s.free_kb(), statvfs_kb(s.drive_c)))
 
             listed = s.items()
             self.assertIn((PARENT, UP_ICON), listed)
@@ -193,7 +203,7 @@ class FolderBrowser(unittest.TestCase):
             s.pick_drive("D:\\")
             # The medium holds only files: no parent item, no folders, the new-folder item.
             self.assertEqual(s.items(), [("Quelt", NEW_FOLDER_ICON)])
-            self.assertAlmostEqual(s.free_kb(), statvfs_kb(s.medium_dir), delta=50000)
+            self.assertTrue(near(s.free_kb(), s.medium_dir), (s.free_kb(), statvfs_kb(s.medium_dir)))
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
             self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt", "Cancel keeps the browser's changes")
