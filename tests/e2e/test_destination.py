@@ -280,6 +280,31 @@ class Next(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(s.drive_c, "elsewhere")))
 
 
+class Cancel(unittest.TestCase):
+    def test_cancel_then_no_keeps_the_page_and_next_still_works(self):
+        with Destination(self) as s:
+            s.click(s.page.hwnd, IDCANCEL)
+            box = s.wait_message_box()
+            self.assertEqual((box.caption, box.text, sorted(box.buttons), box.owner),
+                             ("Question", "Are you sure you want to cancel the setup?", [IDYES, IDNO], s.page.hwnd))
+            s.answer(box, IDNO)
+            self.assertIsNone(s.wait_new_window([s.main] + s.shown, 1.5), "no step is armed")
+            s.click(s.page.hwnd, IDOK)
+            s.after_next_goes_to_copy(self)
+            self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
+
+    def test_escape_then_yes_ends_the_setup(self):
+        with Destination(self) as s:
+            s.key(s.page.hwnd, "Escape")
+            s.answer_message_box(IDYES, caption="Question")
+            self.assertTrue(s.wait_gone(s.page.hwnd, 5))
+            closing = s.wait_message_box(caption="Setup canceled")
+            self.assertEqual(closing.text, "Program will exit")
+            s.answer(closing, IDOK)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
+
+
 class SmallDrive(unittest.TestCase):
     """A 4 MB drive for real: a tmpfs mounted for the scenario and mapped as T:."""
 
