@@ -197,6 +197,23 @@ class FolderBrowser(unittest.TestCase):
             self.assertTrue(s.wait_gone(browser.hwnd, 5), "OK closes the browser")
             self.assertEqual(s.edit().lower(), "c:\\program files\\quelt\\quelt")
 
+    def test_a_renamed_folder_counts_and_reopening_sets_the_name_back(self):
+        with Destination(self) as s:
+            browser = s.browse()
+            s.set_text(browser.hwnd, FOLDER_NAME, "Tools")
+            time.sleep(0.3)
+            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt", "typing does not refill the list")
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5))
+            self.assertEqual(wait_until(s.edit, "C:\\Program files\\Tools"), "C:\\Program files\\Tools")
+            # Opening again: the edit says Quelt at once, the list still shows Tools until its next fill.
+            browser = s.browse()
+            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
+            self.assertEqual(s.path_line(), "C:\\Program files\\Tools")
+            self.assertIn(("Tools", NEW_FOLDER_ICON), s.items())
+            s.pick_drive("C:\\")
+            self.assertIn(("Quelt", NEW_FOLDER_ICON), s.items())
+
     def test_picking_d_then_cancel_shows_d_and_next_creates_it(self):
         with Destination(self) as s:
             browser = s.browse()
