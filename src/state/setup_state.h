@@ -5,19 +5,17 @@
 
 #include <cstdint>
 
+#include "install/progress_bar.h"
 #include "state/constants.h"
 
+// The progress bar: its portable arithmetic and the drawing objects held
+// from the first copied row to the last.
 struct ProgressBar {
-    int32_t barWidth;
+    ProgressCount count;
     RECT fillRect;
-    int32_t increment[5];    // whole pixels, then four decimal digits
-    int32_t accumulator[5];  // pending whole pixels, then the carried digits
-    int32_t total;
-    int32_t current;
     HDC barDc;
     HBRUSH barBrush;
     HGDIOBJ previousBrush;
-    char percentText[4];
 };
 
 struct SetupState {

@@ -197,10 +197,13 @@ def _window(row):
 class Session:
     """A fresh prefix, a fresh X screen, the driver, and SETUP.EXE once started."""
 
-    def __init__(self, name, width=1024, height=768, keep=False):
+    def __init__(self, name, width=1024, height=768, keep=False, root=None):
+        """root: a folder to make the prefix in (emptied first, kept afterwards) instead of a
+        temporary one."""
         self.name = name.replace("/", "_")
         self.width, self.height = width, height
-        self.keep = keep
+        self.keep = keep or root is not None
+        self.root = root
         self.dir = None
         self.xvfb = self.server = self.driver = None
         self.exit_code = None
@@ -228,7 +231,12 @@ class Session:
 
     def open(self):
         ensure_template()
-        self.dir = tempfile.mkdtemp(prefix="quelt-e2e-%s-" % self.name[-40:])
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+            os.makedirs(self.root)
+            self.dir = os.path.abspath(self.root)
+        else:
+            self.dir = tempfile.mkdtemp(prefix="quelt-e2e-%s-" % self.name[-40:])
         self.prefix = os.path.join(self.dir, "prefix")
         self.home = os.path.join(self.dir, "home")
         os.makedirs(self.home)

@@ -1,0 +1,43 @@
+// The copy step's texts that are built from paths: the failure report and
+// the list of files a cancellation could not remove. Portable.
+#include "install/copy_step.h"
+
+#include <cstring>
+
+#include "state/text.h"
+
+void formatCopyFailure(char *dest, size_t size, const char *from, const char *to) {
+    if (size == 0) return;
+    // Characters of the format that are not the two "%s".
+    const size_t fixed = sizeof COPY_FAILURE_FORMAT - 1 - 4;
+    const size_t room = size - 1 > fixed ? size - 1 - fixed : 0;
+    size_t fromShown = textLength(from);
+    size_t toShown = textLength(to);
+    if (fromShown + toShown > room) {
+        // Each path keeps at least half of the room, or all it needs if less.
+        const size_t half = room / 2;
+        if (fromShown > half && toShown > half) {
+            fromShown = half;
+            toShown = room - half;
+        } else if (fromShown > half) {
+            fromShown = room - toShown;
+        } else {
+            toShown = room - fromShown;
+        }
+    }
+    formatTextTo(dest, size, "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit", int(fromShown), from,
+                 int(toShown), to);
+}
+
+bool listUnremovedFile(char *dest, size_t size, const char *path) {
+    const size_t moreLength = sizeof UNREMOVED_FILES_MORE - 1;
+    if (size <= moreLength) return false;
+    const size_t length = textLength(dest);
+    if (length >= moreLength && std::strcmp(dest + length - moreLength, UNREMOVED_FILES_MORE) == 0) return false;
+    if (appendTextTo(dest, size - moreLength, "\n")) {
+        if (appendTextTo(dest, size - moreLength, path)) return true;
+        dest[length] = 0;  // take the separator back
+    }
+    appendTextTo(dest, size, UNREMOVED_FILES_MORE);
+    return false;
+}

@@ -1,0 +1,52 @@
+// The progress bar's arithmetic: the decimal fixed-point step width, the
+// accumulator that widens the fill and the percentage. Portable; no floats.
+#include "install/progress_bar.h"
+
+#include "state/text.h"
+
+void startProgress(ProgressCount &count, int32_t barWidth, int32_t steps) {
+    if (steps < 1) steps = 1;
+    if (barWidth < 0) barWidth = 0;
+    count.barWidth = barWidth;
+    count.total = PROGRESS_ADVANCES;
+    count.current = 1;
+    // Long division to four decimal places; the remainder stays below steps,
+    // so remainder * 10 cannot overflow for any step count the bar is given.
+    count.increment[0] = barWidth / steps;
+    int32_t remainder = barWidth % steps;
+    for (int k = 1; k < PROGRESS_DIGITS; ++k) {
+        int64_t scaled = int64_t(remainder) * 10;
+        count.increment[k] = int32_t(scaled / steps);
+        remainder = int32_t(scaled % steps);
+    }
+    for (int32_t &digit : count.accumulator) digit = 0;
+    count.fillRight = 0;
+    count.percentText[0] = 0;
+}
+
+bool advanceProgress(ProgressCount &count) {
+    for (int k = PROGRESS_DIGITS - 1; k >= 1; --k) {
+        count.accumulator[k] += count.increment[k];
+        if (count.accumulator[k] >= 10) {
+            count.accumulator[k - 1] += 1;
+            count.accumulator[k] -= 10;
+        }
+    }
+    // One pixel at a time, never past the bar's width.
+    while (count.accumulator[0] > 0) {
+        if (count.fillRight < count.barWidth - 1)
+            count.fillRight += 1;
+        else
+            count.fillRight = count.barWidth;
+        count.accumulator[0] -= 1;
+    }
+    // This advance's whole pixels are painted by the next one, after that
+    // advance's carry, so the first advance paints nothing.
+    count.accumulator[0] = count.increment[0];
+    if (count.current > count.total) return false;
+    formatText(count.percentText, "%d", int(count.current * 100 / count.total));
+    count.current += 1;
+    return true;
+}
+
+int32_t percentTextLeft(int32_t barWidth, int32_t textWidth) { return barWidth / 2 - textWidth / 2; }

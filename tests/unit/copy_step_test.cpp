@@ -1,0 +1,90 @@
+// The copy step's texts built from paths: the failure report keeps its last
+// line within its buffer, and the list of unremoved files ends cleanly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "install/copy_step.h"
+#include "state/constants.h"
+
+namespace {
+
+// A buffer with guard bytes after the part the helper is given.
+struct Guarded {
+    char bytes[MESSAGE_TEXT_SIZE + 16];
+    Guarded() { std::memset(bytes, '#', sizeof bytes); }
+    bool guardIntact() const {
+        for (size_t i = MESSAGE_TEXT_SIZE; i < sizeof bytes; ++i)
+            if (bytes[i] != '#') return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(CopyFailureReport, NamesBothPathsInTheFixedWording) {
+    Guarded text;
+    formatCopyFailure(text.bytes, MESSAGE_TEXT_SIZE, "C:\\setup\\text05.tx_", "C:\\Quelt\\pages\\text05.tx_");
+    EXPECT_STREQ(text.bytes,
+                 "Unable to copy a file:\nFrom=C:\\setup\\text05.tx_\nTo=C:\\Quelt\\pages\\text05.tx_\nProgram will exit");
+    formatCopyFailure(text.bytes, MESSAGE_TEXT_SIZE, "D:\\FILE10", "");
+    EXPECT_STREQ(text.bytes, "Unable to copy a file:\nFrom=D:\\FILE10\nTo=\nProgram will exit");
+}
+
+TEST(CopyFailureReport, LongPathsAreCutAndTheLastLineStays) {
+    const std::string longest(COPY_PATH_SIZE - 1, 'f');  // the largest path buffer, full
+    const std::string shortPath = "C:\\Quelt\\quelt.exe";
+    struct Case {
+        std::string from, to;
+        size_t fromKept, toKept;
+    };
+    const size_t room = MESSAGE_TEXT_SIZE - 1 - (std::strlen(COPY_FAILURE_FORMAT) - 4);
+    const Case cases[] = {
+        {longest, shortPath, room - shortPath.size(), shortPath.size()},
+        {shortPath, longest, shortPath.size(), room - shortPath.size()},
+        {longest, longest, room / 2, room - room / 2},
+        {std::string(room - 10, 'a'), std::string(10, 'b'), room - 10, 10},  // exactly full
+    };
+    for (const Case &c : cases) {
+        Guarded text;
+        formatCopyFailure(text.bytes, MESSAGE_TEXT_SIZE, c.from.c_str(), c.to.c_str());
+        EXPECT_TRUE(text.guardIntact());
+        const std::string expected = "Unable to copy a file:\nFrom=" + c.from.substr(0, c.fromKept) +
+                                     "\nTo=" + c.to.substr(0, c.toKept) + "\nProgram will exit";
+        EXPECT_EQ(std::string(text.bytes), expected);
+        EXPECT_LE(std::strlen(text.bytes), size_t(MESSAGE_TEXT_SIZE - 1));
+    }
+    // A buffer too small for even the wording is cut and terminated.
+    char tiny[8];
+    formatCopyFailure(tiny, sizeof tiny, "a", "b");
+    EXPECT_STREQ(tiny, "Unable ");
+}
+
+TEST(UnremovedFiles, EachPathOnItsOwnLineUntilTheBufferIsFull) {
+    char list[64] = {};
+    std::strcpy(list, "Left:");
+    EXPECT_TRUE(listUnremovedFile(list, sizeof list, "C:\\Q\\a.dll"));
+    EXPECT_TRUE(listUnremovedFile(list, sizeof list, "C:\\Q\\b.dll"));
+    EXPECT_STREQ(list, "Left:\nC:\\Q\\a.dll\nC:\\Q\\b.dll");
+    // 27 characters used; a 40-character path does not fit: the list ends.
+    EXPECT_FALSE(listUnremovedFile(list, sizeof list, "C:\\Quelt\\a-name-that-is-far-too-long.dat"));
+    EXPECT_STREQ(list, "Left:\nC:\\Q\\a.dll\nC:\\Q\\b.dll\n...");
+    // A later short path is not appended after the end marker.
+    EXPECT_FALSE(listUnremovedFile(list, sizeof list, "x"));
+    EXPECT_STREQ(list, "Left:\nC:\\Q\\a.dll\nC:\\Q\\b.dll\n...");
+}
+
+TEST(UnremovedFiles, FillsTheMessageBufferWithoutPassingIt) {
+    Guarded text;
+    std::strcpy(text.bytes, UNREMOVED_FILES_HEADING);
+    const std::string path = "C:\\" + std::string(190, 'p');
+    int listed = 0;
+    for (int row = 0; row < 24; ++row) listed += listUnremovedFile(text.bytes, MESSAGE_TEXT_SIZE, path.c_str());
+    EXPECT_TRUE(text.guardIntact());
+    const size_t heading = std::strlen(UNREMOVED_FILES_HEADING);
+    EXPECT_EQ(listed, int((MESSAGE_TEXT_SIZE - 1 - 4 - heading) / (path.size() + 1)));
+    const std::string whole = text.bytes;
+    EXPECT_EQ(whole.substr(whole.size() - 4), "\n...");
+    EXPECT_LT(whole.size(), size_t(MESSAGE_TEXT_SIZE));
+}
