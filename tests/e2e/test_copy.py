@@ -43,13 +43,16 @@ class Copying(Session):
         self.prepare = prepare
         self.medium_letter = medium_letter
 
+    def prepare_prefix(self):
+        # Drives exist before Wine starts, so that the drive list shows them.
+        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self.medium_root = self.medium(self.medium_letter)
+        if self.prepare:
+            self.medium_root = self.prepare(self) or self.medium_root
+
     def open(self):
         super().open()
-        self.drive_c = os.path.join(self.prefix, "drive_c")
-        root = self.medium(self.medium_letter)
-        if self.prepare:
-            root = self.prepare(self) or root
-        self.start_setup(root)
+        self.start_setup(self.medium_root)
         agreement = self.wait_page()
         self.click(agreement.hwnd, IDOK)
         destination = self.wait_page(exclude=[agreement])
@@ -69,7 +72,9 @@ class Copying(Session):
         self.click(destination.hwnd, 100)
         browser = self.wait_window("#32770", "Setup - directory", owner=destination.hwnd)
         items, _ = self.combo_items(browser.hwnd, 104)
-        self.combo_pick(browser.hwnd, 104, [i.text for i in items].index(root))
+        names = [i.text for i in items]
+        self.test.assertIn(root, names)
+        self.combo_pick(browser.hwnd, 104, names.index(root))
         deadline = time.monotonic() + 5
         while self.text(browser.hwnd, 102) != root + "Quelt" and time.monotonic() < deadline:
             time.sleep(0.05)
