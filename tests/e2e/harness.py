@@ -319,12 +319,12 @@ class Session:
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, self.name + ".png")
         self.screenshot(path)
+        print("failure screen: %s" % path)
         with open(os.path.join(folder, self.name + ".windows.txt"), "w") as f:
-            for w in self.windows(hidden=True):
+            for w in self.windows():
                 f.write("%s\n" % (w,))
                 for c in self.controls(w.hwnd):
                     f.write("    %s\n" % (c,))
-        print("failure screen: %s" % path)
 
     # ---- the program ----
 
@@ -533,10 +533,14 @@ class Session:
         return [ListItem(int(r[1]), int(r[2]), r[3] == "1", r[4] == "1", r[5]) for r in rows if r[0] == "lvitem"]
 
     def list_select(self, hwnd, cid, index):
-        self._act("lvselect", hx(hwnd), cid, index)
+        """Selects and focuses item index of the list view (hwnd, or control cid of dialog hwnd)."""
+        self._act("lvselect", hx(hwnd), *([cid] if cid is not None else []), index)
 
     def list_double_click(self, hwnd, cid, index, mouse=False):
-        self._act("lvdblclick", hx(hwnd), cid, index, *(["--mouse"] if mouse else []))
+        """Selects the item, then double-clicks it: a posted WM_LBUTTONDBLCLK at the item (the list
+        view sends NM_DBLCLK to its parent), or with mouse=True real clicks through SendInput."""
+        self._act("lvdblclick", hx(hwnd), *([cid] if cid is not None else []), index,
+                  *(["--mouse"] if mouse else []))
 
     # ---- message boxes ----
 
