@@ -897,6 +897,14 @@ int cmdWarmup() {
     return OK;
 }
 
+int cmdDrives() {
+    char roots[256] = {};
+    DWORD length = GetLogicalDriveStringsA(sizeof roots - 1, roots);
+    if (length == 0 || length >= sizeof roots) return FAILED;
+    for (const char *r = roots; *r; r += strlen(r) + 1) out("drive\t%s\t%u\n", r, GetDriveTypeA(r));
+    return OK;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -907,7 +915,7 @@ void usage() {
         "  key H KEY...  (Enter Escape Tab F4 Down Ctrl+V a ...)   type H TEXT   postkey H KEY...\n"
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
-        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup\n");
+        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives\n");
 }
 
 int run(const std::vector<std::string> &words) {
@@ -954,6 +962,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "kill") rc = cmdKill();
     else if (command == "attach") rc = cmdAttach(args);
     else if (command == "warmup") rc = cmdWarmup();
+    else if (command == "drives") rc = cmdDrives();
     else if (command == "help") {
         usage();
         rc = OK;
