@@ -32,7 +32,6 @@ inline uint64_t load64(const uint8_t* p) {
     return v;
 }
 
-
 // Length of the common run of a and b, at most limit (<= MAX_MATCH). Both pointers have
 // at least 16 readable bytes past limit's reach thanks to PAD.
 inline size_t commonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -40,8 +39,12 @@ inline size_t commonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
     while (n < limit) {
         uint64_t diff = load64(a + n) ^ load64(b + n);
         if (diff != 0) {
-            // Little-endian hosts compare the lowest address in the lowest byte.
+            // The first differing byte is the lowest-addressed one that differs.
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            n += size_t(__builtin_clzll(diff)) >> 3;
+#else
             n += size_t(__builtin_ctzll(diff)) >> 3;
+#endif
             return n < limit ? n : limit;
         }
         n += 8;
