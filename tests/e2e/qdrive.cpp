@@ -711,8 +711,15 @@ int cmdCombo(const Args &args) {
     out("combo\t%ld\t%ld\n", static_cast<long>(count), static_cast<long>(current));
     for (LRESULT i = 0; i < count; ++i) {
         LRESULT length = sendRead(combo, CB_GETLBTEXTLEN, i, 0);
-        std::vector<char> buffer(length > 0 ? length + 2 : 2, 0);
-        sendRead(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+        // Across processes Wine hands an ANSI CB_GETLBTEXT the item's UTF-16 text unconverted
+        // ("C:\\" arrives as "C"), so the text is read wide and converted here.
+        std::vector<wchar_t> wide(length > 0 ? length + 2 : 2, 0);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide.data()), SMTO_ABORTIFHUNG,
+                            READ_TIMEOUT_MS, &ignored);
+        std::vector<char> buffer(wide.size() * 2 + 2, 0);
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, buffer.data(), static_cast<int>(buffer.size()) - 1, nullptr,
+                            nullptr);
         out("item\t%ld\t%s\t%d\n", static_cast<long>(i), escape(buffer.data()).c_str(), i == current ? 1 : 0);
     }
     return OK;
