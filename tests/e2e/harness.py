@@ -241,6 +241,7 @@ class Session:
         self.home = os.path.join(self.dir, "home")
         os.makedirs(self.home)
         subprocess.run(["cp", "-a", os.path.join(TEMPLATE, "prefix"), self.prefix], check=True)
+        self.prepare_prefix()
         self.log = open(os.path.join(self.dir, "wine.log"), "wb")
         self._start_xvfb()
         self.env = wine_env(self.prefix, self.home, self.display)
@@ -283,6 +284,12 @@ class Session:
         """The qdrive.exe of this session (Wine starts here if it has not yet)."""
         self._wine_up()
         return self._driver
+
+    def prepare_prefix(self):
+        """Runs with the fresh prefix in place, before Wine starts in it: the place for drives
+        (add_drive, medium) and files a scenario needs. Wine's drive list (GetLogicalDriveStrings)
+        holds only the drives that exist when its server starts; a drive added later is reachable
+        by path but missing from that list."""
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
