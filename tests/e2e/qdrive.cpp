@@ -174,10 +174,18 @@ std::string windowText(HWND window) {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &length))
         return "";
-    std::vector<wchar_t> buffer(length + 2, 0);
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                        SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &copied);
+    // The text may grow between the two messages (a page replacing its line):
+    // a copy that fills the buffer may be cut, so it is read again with more room.
+    std::vector<wchar_t> buffer;
+    size_t room = length + 64;
+    for (int attempt = 0; attempt < 6; ++attempt, room *= 2) {
+        buffer.assign(room, 0);
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                                 SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &copied))
+            return "";
+        if (copied + 1 < buffer.size()) break;
+    }
     buffer.back() = 0;
     return narrow(buffer.data());
 }
