@@ -102,6 +102,14 @@ for packed in "$gen"/payload/* "$gen"/medium/*; do
         fail "$source differs when packed again"
 done
 
+# The padding step refuses what would not stay a valid program of the row's size.
+"$bin/quelt_sample" pad 15 "$gen/originals/quelt.cfg" "$work/padded" 2>/dev/null && fail "pad took a file that is not a PE image"
+"$bin/quelt_sample" pad 15 "$setup" "$work/padded" 2>/dev/null && fail "pad took a program larger than the row"
+"$bin/quelt_sample" pad 15 "$gen/originals/runlib0.dll" "$work/padded" 2>/dev/null &&
+    fail "pad took a program that already carries an overlay"
+"$bin/quelt_sample" pad 13 "$win/tools/sample/runlib0.dll" "$work/padded" 2>/dev/null && fail "pad took a row that is no program"
+[ -e "$work/padded" ] && fail "a refused pad left an output file"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures payload check(s) failed"
     exit 1

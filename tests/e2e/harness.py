@@ -205,7 +205,7 @@ class Session:
         self.keep = keep or root is not None
         self.root = root
         self.dir = None
-        self.xvfb = self.server = self.driver = None
+        self.xvfb = self.server = self._driver = None
         self.exit_code = None
         self.setup_started = False
         self.main = None
@@ -221,7 +221,7 @@ class Session:
         return self
 
     def __exit__(self, kind, value, trace):
-        if kind is not None:
+        if kind is not None and self.xvfb is not None:
             try:
                 self.save_failure()
             except Exception as e:  # the screen may already be gone
@@ -241,16 +241,55 @@ class Session:
         self.home = os.path.join(self.dir, "home")
         os.makedirs(self.home)
         subprocess.run(["cp", "-a", os.path.join(TEMPLATE, "prefix"), self.prefix], check=True)
+        self.prepare_prefix()
         self.log = open(os.path.join(self.dir, "wine.log"), "wb")
         self._start_xvfb()
         self.env = wine_env(self.prefix, self.home, self.display)
+
+    # Wine starts on first use, not in open(): Wine's mount manager reads the drive letters
+    # once when it starts, so drives mapped before that (medium(), add_drive()) are seen.
+    def _wine_up(self):
+        if self._driver is not None:
+            return
         # A persistent server in the foreground, so that its pid is ours to wait on.
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=self.log, stderr=self.log)
         # The desktop and Wine's services start here, away from the driver's pipes.
         subprocess.run(["wine", DRIVER, "warmup"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=self.log, timeout=60, check=True)
-        self.driver = Driver(self.env, self.log)
+        self._driver = Driver(self.env, self.log)
+
+    def _wine_down(self):
+        if self._driver is not None:
+            try:
+                if self.setup_started:
+                    self._driver.call("kill", wait=10)
+            except Exception:
+                pass
+            self._driver.close()
+            self._driver = None
+        if self.server is not None:
+            # The server writes the registry back to the prefix when it is told to end.
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            try:
+                self.server.wait(15)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+            self.server = None
+
+    @property
+    def driver(self):
+        """The qdrive.exe of this session (Wine starts here if it has not yet)."""
+        self._wine_up()
+        return self._driver
+
+    def prepare_prefix(self):
+        """Runs with the fresh prefix in place, before Wine starts in it: the place for drives
+        (add_drive, medium) and files a scenario needs. Wine's drive list (GetLogicalDriveStrings)
+        holds only the drives that exist when its server starts; a drive added later is reachable
+        by path but missing from that list."""
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
@@ -278,23 +317,7 @@ class Session:
         self.display = ":" + number.decode().strip()
 
     def close(self):
-        if self.driver is not None:
-            try:
-                if self.setup_started:
-                    self.driver.call("kill", wait=10)
-            except Exception:
-                pass
-            self.driver.close()
-            self.driver = None
-        if self.server is not None:
-            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-            try:
-                self.server.wait(15)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
-            self.server = None
+        self._wine_down()
         if self.xvfb is not None:
             self.xvfb.terminate()
             try:
@@ -319,17 +342,18 @@ class Session:
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, self.name + ".png")
         self.screenshot(path)
+        print("failure screen: %s" % path)
         with open(os.path.join(folder, self.name + ".windows.txt"), "w") as f:
-            for w in self.windows(hidden=True):
+            for w in self.windows():
                 f.write("%s\n" % (w,))
                 for c in self.controls(w.hwnd):
                     f.write("    %s\n" % (c,))
-        print("failure screen: %s" % path)
 
     # ---- the program ----
 
     def wine(self, *args, check=True, timeout=60):
         """Runs a Wine command in this prefix and returns its output (bytes decoded as latin-1)."""
+        self._wine_up()
         done = subprocess.run(["wine"] + list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, timeout=timeout)
         if check and done.returncode != 0:
@@ -337,7 +361,13 @@ class Session:
         return done.stdout.decode("latin-1")
 
     def add_drive(self, letter, directory):
-        """Maps a Unix folder as a drive letter; returns its root such as D:\\."""
+        """Maps a Unix folder as a drive letter; returns its root such as D:\\.
+
+        Before SETUP.EXE starts only: Wine is restarted if it runs already, since its mount
+        manager takes the drive letters in once."""
+        if self.setup_started:
+            raise E2EError("map drives before SETUP.EXE starts")
+        self._wine_down()
         link = os.path.join(self.prefix, "dosdevices", letter.lower() + ":")
         if os.path.lexists(link):
             os.unlink(link)
@@ -533,10 +563,14 @@ class Session:
         return [ListItem(int(r[1]), int(r[2]), r[3] == "1", r[4] == "1", r[5]) for r in rows if r[0] == "lvitem"]
 
     def list_select(self, hwnd, cid, index):
-        self._act("lvselect", hx(hwnd), cid, index)
+        """Selects and focuses item index of the list view (hwnd, or control cid of dialog hwnd)."""
+        self._act("lvselect", hx(hwnd), *([cid] if cid is not None else []), index)
 
     def list_double_click(self, hwnd, cid, index, mouse=False):
-        self._act("lvdblclick", hx(hwnd), cid, index, *(["--mouse"] if mouse else []))
+        """Selects the item, then double-clicks it: a posted WM_LBUTTONDBLCLK at the item (the list
+        view sends NM_DBLCLK to its parent), or with mouse=True real clicks through SendInput."""
+        self._act("lvdblclick", hx(hwnd), *([cid] if cid is not None else []), index,
+                  *(["--mouse"] if mouse else []))
 
     # ---- message boxes ----
 

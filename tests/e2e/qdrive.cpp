@@ -159,16 +159,35 @@ std::string className(HWND window) {
     return buffer;
 }
 
+std::string narrow(const wchar_t *text) {
+    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return "";
+    std::vector<char> buffer(size, 0);
+    WideCharToMultiByte(CP_ACP, 0, text, -1, buffer.data(), size, nullptr, nullptr);
+    return std::string(buffer.data());
+}
+
 // WM_GETTEXT is marshalled across processes; the timeout keeps a busy target from hanging us.
+// The wide form is converted right for ANSI and Unicode windows alike; ANSI texts come back
+// unchanged through the ANSI code page.
 std::string windowText(HWND window) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &length))
         return "";
-    std::vector<char> buffer(length + 2, 0);
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                        SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &copied);
-    return std::string(buffer.data());
+    // The text may grow between the two messages (a page replacing its line):
+    // a copy that fills the buffer may be cut, so it is read again with more room.
+    std::vector<wchar_t> buffer;
+    size_t room = length + 64;
+    for (int attempt = 0; attempt < 6; ++attempt, room *= 2) {
+        buffer.assign(room, 0);
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                                 SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &copied))
+            return "";
+        if (copied + 1 < buffer.size()) break;
+    }
+    buffer.back() = 0;
+    return narrow(buffer.data());
 }
 
 struct WindowQuery {
@@ -710,10 +729,17 @@ int cmdCombo(const Args &args) {
     if (count < 0) return FAILED;
     out("combo\t%ld\t%ld\n", static_cast<long>(count), static_cast<long>(current));
     for (LRESULT i = 0; i < count; ++i) {
-        LRESULT length = sendRead(combo, CB_GETLBTEXTLEN, i, 0);
-        std::vector<char> buffer(length > 0 ? length + 2 : 2, 0);
-        sendRead(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
-        out("item\t%ld\t%s\t%d\n", static_cast<long>(i), escape(buffer.data()).c_str(), i == current ? 1 : 0);
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &length) ||
+            static_cast<LRESULT>(length) < 0)
+            return FAILED;
+        // Room to spare: the length may be counted in the other character width.
+        std::vector<wchar_t> buffer(2 * length + 16, 0);
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                            READ_TIMEOUT_MS, &copied);
+        buffer.back() = 0;
+        out("item\t%ld\t%s\t%d\n", static_cast<long>(i), escape(narrow(buffer.data())).c_str(), i == current ? 1 : 0);
     }
     return OK;
 }
@@ -879,6 +905,14 @@ int cmdWarmup() {
     return OK;
 }
 
+int cmdDrives() {
+    char roots[256] = {};
+    DWORD length = GetLogicalDriveStringsA(sizeof roots - 1, roots);
+    if (length == 0 || length >= sizeof roots) return FAILED;
+    for (const char *r = roots; *r; r += strlen(r) + 1) out("drive\t%s\t%u\n", r, GetDriveTypeA(r));
+    return OK;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -889,7 +923,7 @@ void usage() {
         "  key H KEY...  (Enter Escape Tab F4 Down Ctrl+V a ...)   type H TEXT   postkey H KEY...\n"
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
-        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup\n");
+        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives\n");
 }
 
 int run(const std::vector<std::string> &words) {
@@ -936,6 +970,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "kill") rc = cmdKill();
     else if (command == "attach") rc = cmdAttach(args);
     else if (command == "warmup") rc = cmdWarmup();
+    else if (command == "drives") rc = cmdDrives();
     else if (command == "help") {
         usage();
         rc = OK;

@@ -43,14 +43,17 @@ class Destination(Session):
         super().__init__(test.id())
         self.prepare = prepare
 
-    def open(self):
-        super().open()
-        root = self.medium()
+    def prepare_prefix(self):
+        # Drives and folders go in before Wine starts, so that its drive list has them.
+        self.medium()
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.program_files = os.path.join(self.drive_c, "Program Files")
         if self.prepare:
             self.prepare(self)
-        self.start_setup(root)
+
+    def open(self):
+        super().open()
+        self.start_setup("D:\\")
         agreement = self.wait_page()
         self.click(agreement.hwnd, IDOK)
         self.page = self.wait_page(exclude=[agreement])
@@ -114,6 +117,13 @@ def statvfs_kb(path):
     return info.f_bavail * info.f_frsize // 1000
 
 
+def near(measured_kb, path):
+    """The disk under a shared /tmp changes while a scenario runs: 1 % apart still tells units of
+    1000 bytes from units of 1024 (2.4 % apart). The small-drive scenario checks the exact figure."""
+    expected = statvfs_kb(path)
+    return abs(measured_kb - expected) <= expected // 100
+
+
 class OpeningThePage(unittest.TestCase):
     def test_proposes_program_files_and_focuses_next(self):
         with Destination(self) as s:
@@ -150,7 +160,7 @@ class FolderBrowser(unittest.TestCase):
             self.assertEqual([i.text for i in items if i.selected], ["C:\\"], "C:\\ is selected")
             self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
             self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
-            self.assertAlmostEqual(s.free_kb(), statvfs_kb(s.drive_c), delta=50000)
+            self.assertTrue(near(s.free_kb(), s.drive_c), (s.free_kb(), statvfs_kb(s.drive_c)))
 
             listed = s.items()
             self.assertIn((PARENT, UP_ICON), listed)
@@ -187,13 +197,30 @@ class FolderBrowser(unittest.TestCase):
             self.assertTrue(s.wait_gone(browser.hwnd, 5), "OK closes the browser")
             self.assertEqual(s.edit().lower(), "c:\\program files\\quelt\\quelt")
 
+    def test_a_renamed_folder_counts_and_reopening_sets_the_name_back(self):
+        with Destination(self) as s:
+            browser = s.browse()
+            s.set_text(browser.hwnd, FOLDER_NAME, "Tools")
+            time.sleep(0.3)
+            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt", "typing does not refill the list")
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5))
+            self.assertEqual(wait_until(s.edit, "C:\\Program files\\Tools"), "C:\\Program files\\Tools")
+            # Opening again: the edit says Quelt at once, the list still shows Tools until its next fill.
+            browser = s.browse()
+            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
+            self.assertEqual(s.path_line(), "C:\\Program files\\Tools")
+            self.assertIn(("Tools", NEW_FOLDER_ICON), s.items())
+            s.pick_drive("C:\\")
+            self.assertIn(("Quelt", NEW_FOLDER_ICON), s.items())
+
     def test_picking_d_then_cancel_shows_d_and_next_creates_it(self):
         with Destination(self) as s:
             browser = s.browse()
             s.pick_drive("D:\\")
             # The medium holds only files: no parent item, no folders, the new-folder item.
             self.assertEqual(s.items(), [("Quelt", NEW_FOLDER_ICON)])
-            self.assertAlmostEqual(s.free_kb(), statvfs_kb(s.medium_dir), delta=50000)
+            self.assertTrue(near(s.free_kb(), s.medium_dir), (s.free_kb(), statvfs_kb(s.medium_dir)))
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
             self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt", "Cancel keeps the browser's changes")
@@ -268,6 +295,31 @@ class Next(unittest.TestCase):
             s.after_next_goes_to_copy(self)
             self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
             self.assertFalse(os.path.exists(os.path.join(s.drive_c, "elsewhere")))
+
+
+class Cancel(unittest.TestCase):
+    def test_cancel_then_no_keeps_the_page_and_next_still_works(self):
+        with Destination(self) as s:
+            s.click(s.page.hwnd, IDCANCEL)
+            box = s.wait_message_box()
+            self.assertEqual((box.caption, box.text, sorted(box.buttons), box.owner),
+                             ("Question", "Are you sure you want to cancel the setup?", [IDYES, IDNO], s.page.hwnd))
+            s.answer(box, IDNO)
+            self.assertIsNone(s.wait_new_window([s.main] + s.shown, 1.5), "no step is armed")
+            s.click(s.page.hwnd, IDOK)
+            s.after_next_goes_to_copy(self)
+            self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
+
+    def test_escape_then_yes_ends_the_setup(self):
+        with Destination(self) as s:
+            s.key(s.page.hwnd, "Escape")
+            s.answer_message_box(IDYES, caption="Question")
+            self.assertTrue(s.wait_gone(s.page.hwnd, 5))
+            closing = s.wait_message_box(caption="Setup canceled")
+            self.assertEqual(closing.text, "Program will exit")
+            s.answer(closing, IDOK)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
 
 
 class SmallDrive(unittest.TestCase):

@@ -166,7 +166,7 @@ TEST(SzddCompress, EmptyInputIsAHeaderOnly) {
     EXPECT_TRUE(back.empty());
 }
 
-TEST(SzddCompress, KnownStreamsUseTheRingSpacesAndOverlaps) {
+TEST(SzddCompress, KnownStreamsFlagFromTheLowestBitAndOverlapMatches) {
     struct Case {
         const char* input;
         Bytes data;  // after the header

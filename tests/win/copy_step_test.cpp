@@ -73,6 +73,14 @@ std::string payloadBytes(int row) {
 
 bool payloadBuiltIn() { return !payloadBytes(FIRST_PAYLOAD_ROW).empty(); }
 
+// The sample product's file of an expanded row, as it was before packing.
+std::string originalPath(int row) {
+    std::string path = std::string("Z:") + QUELT_GEN_DIR + "/originals" + destinationPath[row];
+    for (char &c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
 // The expanded size an SZDD file announces in its header.
 size_t announcedSize(const std::string &szdd) {
     if (szdd.size() < 14) return 0;
@@ -397,7 +405,9 @@ TEST_F(CopyStep, AFullCopyPlacesAll24RowsAndLeavesTwoPayloadFilesOnTheMedium) {
             EXPECT_EQ(readFile(sourcePath(row)), payloadBytes(row)) << row;
         }
         for (int row = FIRST_EXPANDED_ROW; row < MANIFEST_ROWS; ++row) {
-            EXPECT_EQ(readFile(installedPath(row)).size(), announcedSize(payloadBytes(row))) << row;
+            const std::string installed = readFile(installedPath(row));
+            EXPECT_EQ(installed.size(), announcedSize(payloadBytes(row))) << row;
+            EXPECT_EQ(installed, readFile(originalPath(row))) << row;
             EXPECT_FALSE(exists(sourcePath(row))) << row;
         }
     }

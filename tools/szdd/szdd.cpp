@@ -15,7 +15,9 @@ constexpr size_t PREFIX = MAX_MATCH;
 constexpr size_t PAD = 16;
 constexpr int HASH_BITS = 16;
 constexpr uint32_t HASH_SIZE = uint32_t(1) << HASH_BITS;
-constexpr int32_t NO_POSITION = -2 * int32_t(RING_SIZE);
+// Positions are 64-bit: an input may come close to 4 GiB.
+using Position = int64_t;
+constexpr Position NO_POSITION = -1;
 constexpr uint32_t LITERAL_BITS = 9;
 constexpr uint32_t MATCH_BITS = 17;
 
@@ -30,7 +32,6 @@ inline uint64_t load64(const uint8_t* p) {
     return v;
 }
 
-
 // Length of the common run of a and b, at most limit (<= MAX_MATCH). Both pointers have
 // at least 16 readable bytes past limit's reach thanks to PAD.
 inline size_t commonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -38,8 +39,12 @@ inline size_t commonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
     while (n < limit) {
         uint64_t diff = load64(a + n) ^ load64(b + n);
         if (diff != 0) {
-            // Little-endian hosts compare the lowest address in the lowest byte.
+            // The first differing byte is the lowest-addressed one that differs.
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            n += size_t(__builtin_clzll(diff)) >> 3;
+#else
             n += size_t(__builtin_ctzll(diff)) >> 3;
+#endif
             return n < limit ? n : limit;
         }
         n += 8;
@@ -64,13 +69,13 @@ constexpr size_t TREE_SLOTS = 2 * RING_SIZE;
 // from the root: the first node out of the window ends the search, and the longest match
 // is among the nodes the path meets (the new position's neighbours in that order).
 // Needs MAX_MATCH bytes after p; returns the best length (0 if below MIN_MATCH).
-size_t insertAndMatch(const uint8_t* b, size_t p, std::vector<int32_t>& head, std::vector<int32_t>& son,
+size_t insertAndMatch(const uint8_t* b, size_t p, std::vector<Position>& head, std::vector<Position>& son,
                       size_t& bestDistance) {
     const uint32_t h = hash3(b + p);
-    int32_t cur = head[h];
-    head[h] = int32_t(p);
-    int32_t* right = &son[(p & (TREE_SLOTS - 1)) * 2 + 1];
-    int32_t* left = &son[(p & (TREE_SLOTS - 1)) * 2];
+    Position cur = head[h];
+    head[h] = Position(p);
+    Position* right = &son[(p & (TREE_SLOTS - 1)) * 2 + 1];
+    Position* left = &son[(p & (TREE_SLOTS - 1)) * 2];
     size_t rightLen = 0;  // common length with the nearest node known to sort above p
     size_t leftLen = 0;   // ... and below
     size_t best = 0;
@@ -81,7 +86,7 @@ size_t insertAndMatch(const uint8_t* b, size_t p, std::vector<int32_t>& head, st
             *right = NO_POSITION;
             break;
         }
-        int32_t* pair = &son[(size_t(cur) & (TREE_SLOTS - 1)) * 2];
+        Position* pair = &son[(size_t(cur) & (TREE_SLOTS - 1)) * 2];
         const uint8_t* there = b + cur;
         // Everything under this node sorts between the two bounds, so it shares at least
         // the shorter of their common lengths with p.
@@ -120,8 +125,8 @@ void findLongestMatches(const uint8_t* data, size_t size, MatchTable& table) {
     if (size != 0) std::memcpy(buf.data() + PREFIX, data, size);
     const uint8_t* b = buf.data();
 
-    std::vector<int32_t> head(HASH_SIZE, NO_POSITION);
-    std::vector<int32_t> son(TREE_SLOTS * 2, NO_POSITION);
+    std::vector<Position> head(HASH_SIZE, NO_POSITION);
+    std::vector<Position> son(TREE_SLOTS * 2, NO_POSITION);
     table.length.assign(size, 0);
     table.distance.assign(size, 0);
 

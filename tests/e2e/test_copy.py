@@ -1,0 +1,327 @@
+# The copy page as the user meets it: the 24 files placed one per tick under the progress bar,
+# Cancel answered No and Yes, a file missing from the medium, a read-only medium, installing
+# twice and a destination drive that fills up during the copy.
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, Session, hx
+
+ORIGINALS = os.path.join(ROOT, "build", "win", "gen", "originals")
+DEFAULT_DIR = "C:\\Program files\\Quelt"
+COPY_LINE, PROGRESS = 101, 214
+QUESTION = "Are you sure you want to cancel the setup?\nAll installed files will be removed."
+FAILURE = ("An error was ocured.\nYou can send me an email on: support@quelt.example"
+           "\nwith your error message for a instruction how to setup this progam")
+
+# The manifest: source name on the medium, installed path below the installation directory.
+ROWS = [("text%02d.tx_" % n, "pages/text%02d.tx_" % n) for n in range(1, 13)] + [
+    ("index.da_", "pages/index.dat"), ("quelt.kb_", "quelt.kbm"), ("quelt.cf_", "quelt.cfg"),
+    ("runlib0.dl_", "runlib0.dll"), ("quelt.ex_", "quelt.exe"), ("qhelp.hl_", "qhelp.hlp"),
+    ("notes.wr_", "notes.wri"), ("remove~1.ex_", "removeapp.exe"), ("frames.da_", "frames.dat"),
+    ("clips.da_", "audio/clips.dat"), ("theme.mp_", "audio/theme.mp3"), ("playmp3.dl_", "playmp3.dll")]
+
+
+def line_of(row):
+    return "FROM: %s  TO: \\%s" % (ROWS[row][0], ROWS[row][1].replace("/", "\\"))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Copying(Session):
+    """A session at the copy page: SETUP.EXE from its medium, agreed, Next on the destination."""
+
+    def __init__(self, test, drive=None, prepare=None, medium_letter="d"):
+        super().__init__(test.id())
+        self.test = test
+        self.drive = drive
+        self.prepare = prepare
+        self.medium_letter = medium_letter
+
+    def prepare_prefix(self):
+        # Drives exist before Wine starts, so that the drive list shows them.
+        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self.medium_root = self.medium(self.medium_letter)
+        if self.prepare:
+            self.medium_root = self.prepare(self) or self.medium_root
+
+    def open(self):
+        super().open()
+        self.start_setup(self.medium_root)
+        agreement = self.wait_page()
+        self.click(agreement.hwnd, IDOK)
+        destination = self.wait_page(exclude=[agreement])
+        if self.drive:
+            self.choose_drive(destination, self.drive)
+        self.click(destination.hwnd, IDOK)
+        # An existing directory is confirmed on the destination page, before the copy.
+        box = self.message_box(timeout=1.0)
+        if box is not None and box.text.startswith("Directory allready exsist"):
+            self.answer(box, IDYES)
+        self.page = self.wait_page(exclude=[agreement, destination])
+        self.shown = [agreement, destination, self.page]
+
+    def choose_drive(self, destination, root):
+        """Picks a drive in the folder browser, as the user would: the page then proposes
+        the product folder on it."""
+        self.click(destination.hwnd, 100)
+        browser = self.wait_window("#32770", "Setup - directory", owner=destination.hwnd)
+        items, _ = self.combo_items(browser.hwnd, 104)
+        names = [i.text for i in items]
+        self.test.assertIn(root, names)
+        self.combo_pick(browser.hwnd, 104, names.index(root))
+        deadline = time.monotonic() + 5
+        while self.text(browser.hwnd, 102) != root + "Quelt" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.click(browser.hwnd, IDOK)
+        self.test.assertTrue(self.wait_gone(browser.hwnd, 5))
+        while self.text(destination.hwnd, 101) != root + "Quelt" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.test.assertEqual(self.text(destination.hwnd, 101), root + "Quelt")
+
+    def unix(self, windows_path):
+        """The Unix path of a C: path, each part matched without regard to case as Wine does."""
+        assert windows_path[:3].upper() == "C:\\"
+        path = self.drive_c
+        for part in windows_path[3:].split("\\"):
+            names = os.listdir(path) if os.path.isdir(path) else []
+            path = os.path.join(path, next((n for n in names if n.lower() == part.lower()), part))
+        return path
+
+    def installed(self, directory=DEFAULT_DIR):
+        """Installed files of the manifest that exist, by row."""
+        base = self.unix(directory)
+        return [row for row, (_, dest) in enumerate(ROWS) if os.path.exists(os.path.join(base, dest))]
+
+    def line(self):
+        return self.text(self.page.hwnd, COPY_LINE)
+
+    def cancel_and_wait_question(self):
+        self.click(self.page.hwnd, IDCANCEL)
+        box = self.wait_message_box(caption="Question")
+        self.test.assertEqual((box.text, sorted(box.buttons), box.owner), (QUESTION, [IDYES, IDNO], self.page.hwnd))
+        return box
+
+    def watch_until_page_ends(self, timeout=30):
+        """The distinct lines the page showed, polled until it ends."""
+        seen = []
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            rc, rows = self.driver.call("text", hx(self.page.hwnd), COPY_LINE)
+            if rc != 0:  # the page has ended
+                return seen
+            text = rows[0][1] if rows and len(rows[0]) > 1 else ""
+            # The driver may read a line while the page is replacing it; a cut copy of a
+            # row's line is read again at the next poll.
+            if text and not any(text == line_of(row) for row in range(24)):
+                continue
+            if text and (not seen or seen[-1] != text):
+                seen.append(text)
+        self.test.fail("the copy page did not end within %ss; lines %s" % (timeout, seen))
+
+    def after_the_copy(self):
+        """The copy page has ended without a message: the shortcut page follows if it is built;
+        until then the run waits without a question."""
+        self.test.assertIsNone(self.message_box(timeout=0.5), "no message after the last row")
+        nxt = self.find_window("#32770", "", owner=self.main.hwnd, timeout=1.5, exclude=self.shown)
+        if nxt is None:
+            self.test.assertIsNone(self.wait_exit(0), "the run goes on")
+
+    def check_full_install(self, directory=DEFAULT_DIR):
+        base = self.unix(directory)
+        for row, (_, dest) in enumerate(ROWS):
+            self.test.assertEqual(read(os.path.join(base, dest)), read(os.path.join(ORIGINALS, dest)),
+                                  "row %d: %s" % (row, dest))
+        self.test.assertEqual(len(os.listdir(os.path.join(base, "pages"))), 13)
+        self.test.assertEqual(len(os.listdir(os.path.join(base, "audio"))), 2)
+        self.test.assertEqual(len([n for n in os.listdir(base) if os.path.isfile(os.path.join(base, n))]), 9)
+
+
+class FullCopy(unittest.TestCase):
+    def test_all_24_files_are_placed_as_stored_or_expanded(self):
+        with Copying(self) as s:
+            self.assertEqual([c.id for c in s.controls(s.page.hwnd)], [IDCANCEL, PROGRESS, COPY_LINE])
+            seen = s.watch_until_page_ends()
+            # The line names each row in manifest order; polling may miss a line, never reorder one.
+            expected = [line_of(row) for row in range(24)]
+            self.assertEqual(seen, [line for line in expected if line in seen])
+            s.after_the_copy()
+            s.check_full_install()
+            medium = sorted(os.listdir(s.medium_dir))
+            self.assertIn("text11.tx_", medium)
+            self.assertIn("text12.tx_", medium)
+            self.assertEqual(read(os.path.join(s.medium_dir, "text11.tx_")),
+                             read(os.path.join(ORIGINALS, "pages", "text11.tx_")))
+            for name, _ in ROWS[12:]:
+                self.assertNotIn(name, medium)
+
+    def test_installing_again_replaces_every_file_without_a_further_question(self):
+        def older_install(session):
+            base = os.path.join(session.prefix, "drive_c", "Program Files", "Quelt")
+            for _, dest in ROWS:
+                os.makedirs(os.path.dirname(os.path.join(base, dest)), exist_ok=True)
+                with open(os.path.join(base, dest), "wb") as f:
+                    f.write(b"an older installation")
+            # An older payload file on the medium is replaced by the resource before use.
+            with open(os.path.join(session.medium_dir, "index.da_"), "wb") as f:
+                f.write(b"older")
+
+        with Copying(self, prepare=older_install) as s:
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
+            self.assertNotIn("index.da_", os.listdir(s.medium_dir))
+
+
+class Cancelling(unittest.TestCase):
+    def test_no_goes_on_and_cancel_asks_again(self):
+        with Copying(self) as s:
+            box = s.cancel_and_wait_question()
+            first = s.installed()
+            s.answer(box, IDNO)
+            box = s.cancel_and_wait_question()
+            self.assertGreaterEqual(len(s.installed()), len(first), "the copy went on")
+            s.answer(box, IDNO)
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
+
+    def test_yes_removes_exactly_the_placed_files(self):
+        with Copying(self) as s:
+            # Let a few rows be placed first.
+            deadline = time.monotonic() + 10
+            while len(s.installed()) < 4 and time.monotonic() < deadline:
+                time.sleep(0.02)
+            box = s.cancel_and_wait_question()
+            placed = s.installed()
+            self.assertEqual(placed, list(range(len(placed))), "rows are placed in order")
+            self.assertGreater(len(placed), 0)
+            self.assertLess(len(placed), 24)
+            s.answer(box, IDYES)
+            closing = s.answer_message_box(IDOK, caption="Setup canceled")
+            self.assertEqual(closing.text, "Program will exit")
+            self.assertEqual(s.wait_exit(), 0)
+            base = s.unix(DEFAULT_DIR)
+            self.assertEqual(s.installed(), [])
+            self.assertTrue(os.path.isdir(os.path.join(base, "pages")))
+            self.assertTrue(os.path.isdir(os.path.join(base, "audio")))
+
+
+class Failures(unittest.TestCase):
+    def test_a_missing_medium_file_is_reported_and_earlier_rows_stay(self):
+        def remove_text05(session):
+            os.unlink(os.path.join(session.medium_dir, "text05.tx_"))
+
+        with Copying(self, prepare=remove_text05) as s:
+            box = s.wait_message_box(caption="Error", timeout=15)
+            self.assertEqual(s.line(), line_of(4), "the line names the failing row")
+            self.assertEqual(box.text, "Unable to copy a file:\nFrom=D:\\text05.tx_\nTo=%s\\pages\\text05.tx_"
+                             "\nProgram will exit" % DEFAULT_DIR)
+            self.assertEqual(box.owner, s.page.hwnd)
+            s.answer(box, IDOK)
+            closing = s.answer_message_box(IDOK, caption="Setup error")
+            self.assertEqual(closing.text, FAILURE)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.installed(), [0, 1, 2, 3])
+            for _, dest in ROWS[:4]:
+                self.assertEqual(read(os.path.join(s.unix(DEFAULT_DIR), dest)), read(os.path.join(ORIGINALS, dest)))
+
+    def test_a_destination_drive_that_fills_up_reports_the_failing_row(self):
+        folder = mount_tmpfs(self, "7m")
+
+        def map_drive(session):
+            session.add_drive("t", folder)
+
+        with Copying(self, drive="T:\\", prepare=map_drive) as s:
+            # While the question is up no tick runs: fill the drive, then let the copy go on.
+            box = s.cancel_and_wait_question()
+            info = os.statvfs(folder)
+            with open(os.path.join(folder, "filler"), "wb") as f:
+                f.write(b"\0" * (info.f_bavail * info.f_frsize))
+            placed = [row for row, (_, dest) in enumerate(ROWS) if os.path.exists(os.path.join(folder, "Quelt", dest))]
+            s.answer(box, IDNO)
+            report = s.message_box(caption="Error", timeout=30)
+            self.assertIsNotNone(report, "placed before: %s, on the drive now: %s" % (placed, sorted(
+                os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names)))
+            self.assertTrue(report.text.startswith("Unable to copy a file:\nFrom="), report.text)
+            failing = [row for row, (_, dest) in enumerate(ROWS)
+                       if report.text.endswith("To=T:\\Quelt\\%s\nProgram will exit" % dest.replace("/", "\\"))]
+            self.assertEqual(len(failing), 1, report.text)
+            s.answer(report, IDOK)
+            s.answer_message_box(IDOK, caption="Setup error")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(failing[0], len(placed), "the first row after the question fails")
+            self.assertLess(len(placed), 24)
+            for _, dest in ROWS[:failing[0]]:
+                self.assertEqual(read(os.path.join(folder, "Quelt", dest)), read(os.path.join(ORIGINALS, dest)),
+                                 "nothing placed before the failing row is lost")
+
+
+class ReadOnlyMedium(unittest.TestCase):
+    """A medium that cannot be written, like a CD-ROM: the payload files go through the
+    temporary directory and the installation completes."""
+
+    def test_the_installation_completes_from_a_read_only_drive(self):
+        if os.geteuid() != 0:
+            self.skipTest("SKIPPED: a read-only bind mount needs root")
+        mount_point = tempfile.mkdtemp(prefix="quelt-e2e-ro-")
+        self.addCleanup(os.rmdir, mount_point)
+
+        def read_only_medium(session):
+            for command in (["mount", "--bind", session.medium_dir, mount_point],
+                            ["mount", "-o", "remount,bind,ro", mount_point]):
+                done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT)
+                if done.returncode != 0:
+                    subprocess.run(["umount", mount_point], stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    self.skipTest("SKIPPED: a read-only bind mount is not permitted here: %s" %
+                                  done.stdout.decode(errors="replace").strip())
+            self.addCleanup(subprocess.run, ["umount", mount_point], stdin=subprocess.DEVNULL)
+            return session.add_drive("d", mount_point)
+
+        with Copying(self, prepare=read_only_medium) as s:
+            self.assertFalse(_writable(mount_point), "the medium cannot be written")
+            s.watch_until_page_ends()
+            self.assertIsNone(s.message_box(timeout=0.5), "no failure report")
+            s.after_the_copy()
+            s.check_full_install()
+            # Rows 10 and 11 were written to the temporary directory and stay there.
+            found = []
+            for folder, _, names in os.walk(os.path.join(s.drive_c, "users")):
+                found += [os.path.join(folder, n) for n in names if n in ("text11.tx_", "text12.tx_", "index.da_")]
+            self.assertEqual(sorted(os.path.basename(p) for p in found), ["text11.tx_", "text12.tx_"])
+            self.assertNotIn("text11.tx_", os.listdir(mount_point))
+
+
+def _writable(folder):
+    """True when a file can really be made in folder (root ignores the mode bits)."""
+    try:
+        probe = os.path.join(folder, ".probe")
+        with open(probe, "wb"):
+            pass
+        os.unlink(probe)
+        return True
+    except OSError:
+        return False
+
+
+def mount_tmpfs(test, size):
+    folder = tempfile.mkdtemp(prefix="quelt-e2e-copy-small-")
+    test.addCleanup(os.rmdir, folder)
+    if os.geteuid() != 0:
+        test.skipTest("SKIPPED: mounting a tmpfs needs root")
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if done.returncode != 0:
+        test.skipTest("SKIPPED: mounting a tmpfs is not permitted here: %s" % done.stdout.decode(errors="replace"))
+    test.addCleanup(subprocess.run, ["umount", folder], stdin=subprocess.DEVNULL)
+    return folder
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,156 @@
+// Copy benchmark: opens the real copy page over a real main-window timer and
+// times every tick of the copy step and the whole copy phase. Prints figures.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "install/manifest.h"
+#include "pages/page_frame_win.h"
+#include "shell/handlers.h"
+#include "state/setup_state.h"
+#include "state/text.h"
+
+namespace {
+
+constexpr int MAX_RUNS = 50;
+constexpr int TICKS_PER_COPY = MANIFEST_ROWS + 1;  // 24 rows and the tick that ends the page
+
+LARGE_INTEGER frequency;
+LARGE_INTEGER phaseStart;
+double rowTickMs[MAX_RUNS][MANIFEST_ROWS];
+double finishTickMs[MAX_RUNS];
+double phaseMs[MAX_RUNS];
+unsigned closingStep;
+int runIndex;
+
+double elapsedMs(const LARGE_INTEGER &from, const LARGE_INTEGER &to) {
+    return double(to.QuadPart - from.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// The main window's part of the sequencer for the copy: each STEP_COPY_NEXT
+// tick is timed around copyNextFile; any other step ends the run.
+LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM second) {
+    if (message != WM_TIMER) return DefWindowProcA(window, message, first, second);
+    if (first != STEP_COPY_NEXT) {
+        KillTimer(window, first);
+        closingStep = unsigned(first);
+        return 0;
+    }
+    const int row = setup.copyIndex;
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    copyNextFile();
+    QueryPerformanceCounter(&after);
+    if (row < MANIFEST_ROWS) {
+        rowTickMs[runIndex][row] = elapsedMs(before, after);
+    } else {
+        finishTickMs[runIndex] = elapsedMs(before, after);
+        phaseMs[runIndex] = elapsedMs(phaseStart, after);
+    }
+    return 0;
+}
+
+// A message box means the copy failed (or asked something): it is closed
+// so that the benchmark ends and reports instead of waiting for a user.
+BOOL CALLBACK closeMessageBox(HWND window, LPARAM) {
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, "#32770") == 0 && GetDlgItem(window, 0xFFFF))
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+}
+
+VOID CALLBACK closeMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), closeMessageBox, 0);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: copy_bench MEDIUM_DIR INSTALL_DIR RUNS\n");
+        return 2;
+    }
+    int runs = std::atoi(argv[3]);
+    if (runs < 1) runs = 1;
+    if (runs > MAX_RUNS) runs = MAX_RUNS;
+    QueryPerformanceFrequency(&frequency);
+
+    setup.instance = GetModuleHandleA(nullptr);
+    copyText(setup.sourceDir, argv[1]);
+    copyText(setup.installDir, argv[2]);
+    CreateDirectoryA(setup.installDir, nullptr);
+    createPageFrame();
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = benchWindowProc;
+    windowClass.hInstance = setup.instance;
+    windowClass.lpszClassName = "QueltCopyBench";
+    RegisterClassA(&windowClass);
+    setup.mainWindow = CreateWindowExA(0, "QueltCopyBench", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       setup.instance, nullptr);
+
+    if (!FindResourceA(setup.instance, "FILE10", RT_RCDATA)) {
+        std::printf("copy_bench: this tree was built without the payload resources; nothing to measure\n");
+        return 1;
+    }
+    SetTimer(nullptr, 0, 200, closeMessageBoxes);
+
+    for (runIndex = 0; runIndex < runs; ++runIndex) {
+        closingStep = 0;
+        phaseMs[runIndex] = 0;
+        QueryPerformanceCounter(&phaseStart);
+        showCopyPage(setup.mainWindow);
+        if (closingStep != 0 || setup.copyIndex != MANIFEST_ROWS) {
+            std::printf("run %d ended at row %d (step %u): %s\n", runIndex + 1, setup.copyIndex, closingStep,
+                        setup.messageText);
+            return 1;
+        }
+    }
+
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const double floorMs = TICKS_PER_COPY * double(COPY_TICK_MS);
+    std::printf("copy benchmark: %d runs, %lu processors seen by the program\n", runs,
+                (unsigned long)system.dwNumberOfProcessors);
+    std::printf("\n row  file            longest ms   mean ms\n");
+    double longest = 0;
+    int longestRow = 0;
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        double rowLongest = 0, sum = 0;
+        for (int run = 0; run < runs; ++run) {
+            if (rowTickMs[run][row] > rowLongest) rowLongest = rowTickMs[run][row];
+            sum += rowTickMs[run][row];
+        }
+        if (rowLongest > longest) {
+            longest = rowLongest;
+            longestRow = row;
+        }
+        std::printf(" %3d  %-14s  %10.3f  %8.3f\n", row, destinationPath[row], rowLongest, sum / runs);
+    }
+    double finishLongest = 0;
+    for (int run = 0; run < runs; ++run)
+        if (finishTickMs[run] > finishLongest) finishLongest = finishTickMs[run];
+    std::printf(" end  (page ends)       %10.3f\n", finishLongest);
+    std::printf("\nlongest tick: row %d (%s), %.3f ms (limit 16 ms: %s)\n", longestRow, destinationPath[longestRow],
+                longest, longest < 16.0 ? "under" : "OVER");
+    const int row20 = 20;
+    double row20Longest = 0;
+    for (int run = 0; run < runs; ++run)
+        if (rowTickMs[run][row20] > row20Longest) row20Longest = rowTickMs[run][row20];
+    std::printf("row 20 (largest expansion): longest %.3f ms\n", row20Longest);
+    double phaseLongest = 0, phaseSum = 0;
+    for (int run = 0; run < runs; ++run) {
+        phaseSum += phaseMs[run];
+        if (phaseMs[run] > phaseLongest) phaseLongest = phaseMs[run];
+    }
+    const double phaseMean = phaseSum / runs;
+    std::printf("copy phase (page opened to the end of the tick that ends it): mean %.1f ms, longest %.1f ms\n",
+                phaseMean, phaseLongest);
+    std::printf("floor %d ticks x %u ms = %.0f ms; mean %+.1f%%, longest %+.1f%% (limit +5%%: %s)\n",
+                TICKS_PER_COPY, COPY_TICK_MS, floorMs, (phaseMean / floorMs - 1) * 100,
+                (phaseLongest / floorMs - 1) * 100, phaseLongest <= floorMs * 1.05 ? "within" : "OUTSIDE");
+    return 0;
+}
