@@ -113,7 +113,8 @@ class Copying(Session):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             rc, rows = self.driver.call("text", hx(self.page.hwnd), COPY_LINE)
-            if rc != 0:  # the page has ended
+            # The page has ended: gone, or hidden while the shortcut page runs inside its last tick.
+            if rc != 0 or self.wait_gone(self.page.hwnd, 0):
                 return seen
             text = rows[0][1] if rows and len(rows[0]) > 1 else ""
             # The driver may read a line while the page is replacing it; a cut copy of a
