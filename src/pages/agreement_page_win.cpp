@@ -29,13 +29,6 @@ LRESULT onAgreementButton(HWND page, WORD id, WORD, LPARAM) {
         armStep(STEP_DESTINATION, STEP_PERIOD_MS);
         return 1;
     }
-    // The timer is killed before the question so that no step fires inside
-    // the message box's loop.
-    killCurrentStep();
-    if (MessageBoxA(page, "Are you sure you want to cancel the setup?", "Question", MB_YESNO | MB_ICONQUESTION) ==
-        IDYES) {
-        EndDialog(page, 0);
-        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-    }
+    askToCancelPage(page, "Are you sure you want to cancel the setup?", "Question");
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
+#include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -72,14 +73,7 @@ static LRESULT onNext(HWND page) {
 
 LRESULT onDestinationButton(HWND page, WORD id, WORD, LPARAM) {
     if (id == IDOK) return onNext(page);
-    // The timer is killed before the question so that no step fires inside
-    // the message box's loop.
-    killCurrentStep();
-    if (MessageBoxA(page, "Are you sure you want to cancel the setup?", "Question", MB_YESNO | MB_ICONQUESTION) ==
-        IDYES) {
-        EndDialog(page, 0);
-        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-    }
+    askToCancelPage(page, "Are you sure you want to cancel the setup?", "Question");
     return 1;
 }
 

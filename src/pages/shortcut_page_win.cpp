@@ -9,6 +9,7 @@
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
 #include "pages/folder_list_win.h"
+#include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -101,13 +102,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         finishInstallation();
         return 1;
     }
-    // The timer is killed before the question so that no step fires inside
-    // the message box's loop.
-    killCurrentStep();
-    if (MessageBoxA(page, "Cancel creating the shortcuts?", "Confirmation", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        EndDialog(page, 0);
-        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-    }
+    askToCancelPage(page, "Cancel creating the shortcuts?", "Confirmation");
     return 1;
 }
 
