@@ -8,6 +8,7 @@
 
 #include "install/manifest.h"
 #include "pages/page_frame_win.h"
+#include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -22,6 +23,7 @@ LARGE_INTEGER phaseStart;
 double rowTickMs[MAX_RUNS][MANIFEST_ROWS];
 double finishTickMs[MAX_RUNS];
 double phaseMs[MAX_RUNS];
+LARGE_INTEGER shortcutPageAt;
 unsigned closingStep;
 int runIndex;
 
@@ -41,8 +43,10 @@ LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM
     const int row = setup.copyIndex;
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
+    shortcutPageAt.QuadPart = 0;
     copyNextFile();
     QueryPerformanceCounter(&after);
+    if (row >= MANIFEST_ROWS && shortcutPageAt.QuadPart != 0) after = shortcutPageAt;
     if (row < MANIFEST_ROWS) {
         rowTickMs[runIndex][row] = elapsedMs(before, after);
     } else {
@@ -53,13 +57,27 @@ LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM
 }
 
 // A message box means the copy failed (or asked something): it is closed
-// so that the benchmark ends and reports instead of waiting for a user.
+// so that the benchmark ends and reports instead of waiting for a user. The
+// shortcut page, which the tick after the last row opens inside itself, is
+// ended the same way; the copy phase ended when it was created.
 BOOL CALLBACK closeMessageBox(HWND window, LPARAM) {
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, "#32770") == 0 && GetDlgItem(window, 0xFFFF))
+    if (std::strcmp(className, "#32770") != 0) return TRUE;
+    if (GetDlgItem(window, 0xFFFF))
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    else if (GetDlgItem(window, IDC_BROWSE) && window != setup.copyPage)
+        EndDialog(window, 0);
     return TRUE;
+}
+
+// The copy page has ended once the next page is being created.
+LRESULT CALLBACK watchPageCreation(int code, WPARAM first, LPARAM second) {
+    if (code == HCBT_CREATEWND && setup.copyIndex == MANIFEST_ROWS && shortcutPageAt.QuadPart == 0) {
+        const CBT_CREATEWNDA *creation = reinterpret_cast<const CBT_CREATEWNDA *>(second);
+        if (creation->lpcs->hwndParent == setup.mainWindow) QueryPerformanceCounter(&shortcutPageAt);
+    }
+    return CallNextHookEx(nullptr, code, first, second);
 }
 
 VOID CALLBACK closeMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
@@ -97,6 +115,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     SetTimer(nullptr, 0, 200, closeMessageBoxes);
+    SetWindowsHookExA(WH_CBT, watchPageCreation, nullptr, GetCurrentThreadId());
 
     for (runIndex = 0; runIndex < runs; ++runIndex) {
         closingStep = 0;
@@ -133,7 +152,7 @@ int main(int argc, char **argv) {
     double finishLongest = 0;
     for (int run = 0; run < runs; ++run)
         if (finishTickMs[run] > finishLongest) finishLongest = finishTickMs[run];
-    std::printf(" end  (page ends)       %10.3f\n", finishLongest);
+    std::printf(" end  (page ends, next page opens) %10.3f\n", finishLongest);
     std::printf("\nlongest tick: row %d (%s), %.3f ms (limit 16 ms: %s)\n", longestRow, destinationPath[longestRow],
                 longest, longest < 16.0 ? "under" : "OVER");
     const int row20 = 20;
