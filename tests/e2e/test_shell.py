@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import (EXIT_COMMAND, IDNO, IDOK, IDYES, ROOT, WM_CLOSE, WM_COMMAND, E2EError, Session)
+from harness import (EXIT_COMMAND, IDNO, IDOK, IDYES, ROOT, WM_CLOSE, WM_COMMAND, WM_TIMER, E2EError, Session)
 
 SHOTS = os.path.join(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")), "e2e-screens")
 
@@ -156,6 +156,20 @@ class EndingTheRun(unittest.TestCase):
                         s.close_window(main.hwnd)
                     # Nobody answers anything here: a message box would hold the process.
                     self.assertEqual(s.wait_exit(5), 0)
+
+
+class StepEvents(unittest.TestCase):
+    def test_timers_just_outside_the_steps_change_nothing(self):
+        with Started(self) as s:
+            main, page = s.main_window(), s.wait_page()
+            for timer in (499, 507):
+                s.post(main.hwnd, WM_TIMER, timer, 0)
+            self.assertIsNone(s.wait_new_window([main, page], 1.0), "no page and no message opens")
+            self.assertEqual({w.hwnd for w in s.windows()}, {main.hwnd, page.hwnd})
+            self.assertIsNone(s.wait_exit(0), "the run goes on")
+            # The agreement page still answers as before.
+            s.key(page.hwnd, "Enter")
+            self.assertTrue(s.wait_gone(page.hwnd, 5))
 
 
 class Arguments(unittest.TestCase):
