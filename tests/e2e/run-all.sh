@@ -46,7 +46,12 @@ echo "end-to-end: ${#ids[@]} scenarios, $jobs at a time; logs in $logs"
 run_one() {
     local id=$1 log=$logs/$1.log t0=$(date +%s)
     if timeout 300 python3 -m unittest -v "$id" >"$log" 2>&1; then
-        echo "ok    $(( $(date +%s) - t0 ))s  $id"
+        # A scenario that cannot run here (no permission to mount, say) says so.
+        if grep -q '^OK (skipped=' "$log"; then
+            echo "skip  $(( $(date +%s) - t0 ))s  $id: $(grep -m1 -o 'skipped .*' "$log")"
+        else
+            echo "ok    $(( $(date +%s) - t0 ))s  $id"
+        fi
     else
         echo "FAIL  $(( $(date +%s) - t0 ))s  $id"
     fi
@@ -56,7 +61,8 @@ export logs
 printf '%s\n' "${ids[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} | tee "$logs/summary.txt"
 
 failed=$(grep -c '^FAIL' "$logs/summary.txt" || true)
-echo "end-to-end: $(( ${#ids[@]} - failed )) passed, $failed failed, $(( $(date +%s) - start ))s"
+skipped=$(grep -c '^skip' "$logs/summary.txt" || true)
+echo "end-to-end: $(( ${#ids[@]} - failed - skipped )) passed, $skipped skipped, $failed failed, $(( $(date +%s) - start ))s"
 if [ "$failed" -gt 0 ]; then
     for f in $(grep '^FAIL' "$logs/summary.txt" | awk '{print $3}'); do
         echo "---- $f"; tail -n 30 "$logs/$f.log"
