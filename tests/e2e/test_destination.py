@@ -101,15 +101,12 @@ class Destination(Session):
             raise E2EError("picking %s left the path line at %r" % (root, line))
 
     def after_next_goes_to_copy(self, test):
-        """"Next" armed the copy step: the page is gone without a question. The copy page
-        opens if it is built; until then the step opens nothing and the run waits."""
+        """"Next" armed the copy step: the page is gone without a question, and the copy page
+        (the page with the progress static 214) follows."""
         test.assertTrue(self.wait_gone(self.page.hwnd, 5), "the page ends")
-        copy_page = self.find_window("#32770", "", owner=self.main.hwnd, timeout=1.5, exclude=self.shown)
-        if copy_page is not None:
-            test.assertIn(214, [c.id for c in self.controls(copy_page.hwnd)], "the copy page follows")
-        else:
-            test.assertIsNone(self.message_box(timeout=0), "no question and no closing message")
-            test.assertIsNone(self.wait_exit(0), "the run goes on")
+        copy_page = self.find_window("#32770", "", owner=self.main.hwnd, timeout=5, exclude=self.shown)
+        test.assertIsNotNone(copy_page, "a page follows \"Next\"")
+        test.assertIn(214, [c.id for c in self.controls(copy_page.hwnd)], "the copy page follows")
 
 
 def statvfs_kb(path):

@@ -91,6 +91,8 @@ protected:
         base = std::string(temp) + "quelt-folders-" + std::to_string(GetCurrentProcessId());
         makeFolder(base);
         makeFolder(base + "\\alpha");
+        // Sorts ahead of the parent item "........" in the list's text order.
+        makeFolder(base + "\\!first");
         makeFolder(base + "\\.cache");
         makeFolder(base + "\\Hidden");
         SetFileAttributesA((base + "\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -105,7 +107,7 @@ protected:
         SetCurrentDirectoryA("C:\\");
         // Deepest first, so that each folder is empty when it goes.
         const char *folders[] = {"\\Start Menu\\Programs\\Tools", "\\Start Menu\\Programs", "\\Start Menu",
-                                 "\\Quelt", "\\Hidden", "\\.cache", "\\alpha\\New", "\\alpha", ""};
+                                 "\\Quelt", "\\Hidden", "\\.cache", "\\!first", "\\alpha\\New", "\\alpha", ""};
         DeleteFileA((base + "\\notes.txt").c_str());
         SetFileAttributesA((base + "\\Hidden").c_str(), FILE_ATTRIBUTE_NORMAL);
         for (const char *folder : folders) RemoveDirectoryA((base + folder).c_str());
@@ -164,7 +166,7 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     EXPECT_EQ(setup.driveBox, GetDlgItem(dialog, IDC_DRIVE_BOX));
     // Dot-folders and files are left out, a hidden folder is shown, and a
     // folder named like the product is there twice.
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "alpha", "Hidden", "Quelt", "Quelt",
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"!first", "........", "alpha", "Hidden", "Quelt", "Quelt",
                                                         "Start Menu"}));
     int newFolders = 0, parents = 0;
     for (const Item &item : listItems(list)) {
@@ -200,6 +202,19 @@ TEST_F(FolderTree, DoubleClicksGoDownUpAndIntoTheNewFolder) {
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
     HWND line = GetDlgItem(dialog, IDC_PATH_LINE);
 
+    // The sorted list shows "!first" ahead of the parent item: the item at
+    // index 0 is an ordinary folder and leads down, the parent leads up
+    // from where it stands.
+    std::vector<Item> sorted = listItems(list);
+    ASSERT_GE(sorted.size(), 2u);
+    EXPECT_EQ(sorted[0].text, "!first");
+    EXPECT_EQ(sorted[1].text, "........");
+    doubleClick(dialog, list, "!first", setup.folderIcon);
+    EXPECT_EQ(std::string(setup.browsePath), base + "\\!first");
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
+    doubleClick(dialog, list, "........", setup.upIcon);
+    EXPECT_EQ(std::string(setup.browsePath), base);
+
     doubleClick(dialog, list, "alpha", -1);
     EXPECT_EQ(std::string(setup.browsePath), base + "\\alpha");
     EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
@@ -211,7 +226,7 @@ TEST_F(FolderTree, DoubleClicksGoDownUpAndIntoTheNewFolder) {
     // A double-click with nothing selected refills and changes nothing.
     doubleClick(dialog, list, "no such item", -1);
     EXPECT_EQ(std::string(setup.browsePath), base);
-    EXPECT_EQ(listItems(list).size(), 6u);
+    EXPECT_EQ(listItems(list).size(), 7u);
 
     // A notification from another window is not the list's.
     NMHDR foreign = {};

@@ -8,6 +8,7 @@
 
 #include "install/manifest.h"
 #include "pages/page_frame_win.h"
+#include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -22,6 +23,7 @@ LARGE_INTEGER phaseStart;
 double rowTickMs[MAX_RUNS][MANIFEST_ROWS];
 double finishTickMs[MAX_RUNS];
 double phaseMs[MAX_RUNS];
+LARGE_INTEGER shortcutPageAt;
 unsigned closingStep;
 int runIndex;
 
@@ -29,32 +31,9 @@ double elapsedMs(const LARGE_INTEGER &from, const LARGE_INTEGER &to) {
     return double(to.QuadPart - from.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-// The tick after the last row ends the copy page and runs the shortcut page
-// inside itself. The copy phase ends when that page's window is created; the
-// page itself is not part of the copy and is left at once.
-bool finishing;
-bool finishRecorded;
-HHOOK creationHook;
-
-LRESULT CALLBACK onWindowCreation(int code, WPARAM first, LPARAM second) {
-    if (code == HCBT_CREATEWND && finishing && !finishRecorded) {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        phaseMs[runIndex] = elapsedMs(phaseStart, now);
-        finishRecorded = true;
-    }
-    return CallNextHookEx(creationHook, code, first, second);
-}
-
 // The main window's part of the sequencer for the copy: each STEP_COPY_NEXT
 // tick is timed around copyNextFile; any other step ends the run.
 LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM second) {
-    // A dialog of the main window other than the copy page idles: the
-    // shortcut page is up, so the copy is over.
-    if (message == WM_ENTERIDLE && first == MSGF_DIALOGBOX && reinterpret_cast<HWND>(second) != setup.copyPage) {
-        EndDialog(reinterpret_cast<HWND>(second), 0);
-        return 0;
-    }
     if (message != WM_TIMER) return DefWindowProcA(window, message, first, second);
     if (first != STEP_COPY_NEXT) {
         KillTimer(window, first);
@@ -63,32 +42,42 @@ LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM
     }
     const int row = setup.copyIndex;
     LARGE_INTEGER before, after;
-    finishing = row >= MANIFEST_ROWS;
-    finishRecorded = false;
     QueryPerformanceCounter(&before);
+    shortcutPageAt.QuadPart = 0;
     copyNextFile();
     QueryPerformanceCounter(&after);
+    if (row >= MANIFEST_ROWS && shortcutPageAt.QuadPart != 0) after = shortcutPageAt;
     if (row < MANIFEST_ROWS) {
         rowTickMs[runIndex][row] = elapsedMs(before, after);
-    } else if (finishRecorded) {
-        // Up to the shortcut page's creation; its modal life is not the copy's.
-        finishTickMs[runIndex] = phaseMs[runIndex] - elapsedMs(phaseStart, before);
     } else {
         finishTickMs[runIndex] = elapsedMs(before, after);
         phaseMs[runIndex] = elapsedMs(phaseStart, after);
     }
-    finishing = false;
     return 0;
 }
 
 // A message box means the copy failed (or asked something): it is closed
-// so that the benchmark ends and reports instead of waiting for a user.
+// so that the benchmark ends and reports instead of waiting for a user. The
+// shortcut page, which the tick after the last row opens inside itself, is
+// ended the same way; the copy phase ended when it was created.
 BOOL CALLBACK closeMessageBox(HWND window, LPARAM) {
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, "#32770") == 0 && GetDlgItem(window, 0xFFFF))
+    if (std::strcmp(className, "#32770") != 0) return TRUE;
+    if (GetDlgItem(window, 0xFFFF))
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    else if (GetDlgItem(window, IDC_BROWSE) && window != setup.copyPage)
+        EndDialog(window, 0);
     return TRUE;
+}
+
+// The copy page has ended once the next page is being created.
+LRESULT CALLBACK watchPageCreation(int code, WPARAM first, LPARAM second) {
+    if (code == HCBT_CREATEWND && setup.copyIndex == MANIFEST_ROWS && shortcutPageAt.QuadPart == 0) {
+        const CBT_CREATEWNDA *creation = reinterpret_cast<const CBT_CREATEWNDA *>(second);
+        if (creation->lpcs->hwndParent == setup.mainWindow) QueryPerformanceCounter(&shortcutPageAt);
+    }
+    return CallNextHookEx(nullptr, code, first, second);
 }
 
 VOID CALLBACK closeMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
@@ -126,7 +115,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     SetTimer(nullptr, 0, 200, closeMessageBoxes);
-    creationHook = SetWindowsHookExA(WH_CBT, onWindowCreation, nullptr, GetCurrentThreadId());
+    SetWindowsHookExA(WH_CBT, watchPageCreation, nullptr, GetCurrentThreadId());
 
     for (runIndex = 0; runIndex < runs; ++runIndex) {
         closingStep = 0;
@@ -163,7 +152,7 @@ int main(int argc, char **argv) {
     double finishLongest = 0;
     for (int run = 0; run < runs; ++run)
         if (finishTickMs[run] > finishLongest) finishLongest = finishTickMs[run];
-    std::printf(" end  (page ends)       %10.3f   (to the shortcut page's creation)\n", finishLongest);
+    std::printf(" end  (page ends, next page opens) %10.3f\n", finishLongest);
     std::printf("\nlongest tick: row %d (%s), %.3f ms (limit 16 ms: %s)\n", longestRow, destinationPath[longestRow],
                 longest, longest < 16.0 ? "under" : "OVER");
     const int row20 = 20;
@@ -177,7 +166,7 @@ int main(int argc, char **argv) {
         if (phaseMs[run] > phaseLongest) phaseLongest = phaseMs[run];
     }
     const double phaseMean = phaseSum / runs;
-    std::printf("copy phase (copy page opened to the shortcut page's creation): mean %.1f ms, longest %.1f ms\n",
+    std::printf("copy phase (page opened to the end of the tick that ends it): mean %.1f ms, longest %.1f ms\n",
                 phaseMean, phaseLongest);
     std::printf("floor %d ticks x %u ms = %.0f ms; mean %+.1f%%, longest %+.1f%% (limit +5%%: %s)\n",
                 TICKS_PER_COPY, COPY_TICK_MS, floorMs, (phaseMean / floorMs - 1) * 100,
