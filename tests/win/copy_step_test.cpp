@@ -100,6 +100,7 @@ struct CopyRun {
     std::vector<int> questionAnswers;  // IDYES / IDNO, in order; Error and warnings get OK
     std::vector<unsigned> closingSteps;  // step timers armed after the page, other than STEP_COPY_NEXT
     std::vector<std::string> copyLines;  // the page's line after each tick that placed a row
+    std::vector<DWORD> tickTimes;  // when each tick arrived
     int ticks = 0;
     // Called before each tick with the index of the next row.
     std::function<void(int)> beforeTick;
@@ -164,6 +165,7 @@ LRESULT CALLBACK testMainWindowProc(HWND window, UINT message, WPARAM first, LPA
     if (message != WM_TIMER) return DefWindowProcA(window, message, first, second);
     if (first == STEP_COPY_NEXT && currentRun) {
         currentRun->ticks += 1;
+        currentRun->tickTimes.push_back(GetTickCount());
         const int before = setup.copyIndex;
         if (currentRun->beforeTick) currentRun->beforeTick(before);
         copyNextFile();
@@ -323,15 +325,24 @@ TEST_F(CopyStep, CancelAnsweredNoGoesOnAndCancelAsksAgain) {
         }
     };
     int rowsWhenAsked[2] = {-1, -1};
+    size_t ticksWhenAsked[2] = {0, 0};
     run.whileAsking = [&] {
         int asked = 0;
         for (const SeenBox &seen : run.boxes) asked += seen.caption == "Question";
-        if (asked <= 2) rowsWhenAsked[asked - 1] = setup.copyIndex;
+        if (asked <= 2) {
+            rowsWhenAsked[asked - 1] = setup.copyIndex;
+            ticksWhenAsked[asked - 1] = run.tickTimes.size();
+        }
     };
     runCopyPage(run);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(rowsWhenAsked[0], 2);
     EXPECT_EQ(rowsWhenAsked[1], 6);
+    // After No the timer runs at 100 ms: the ticks that placed rows 2 to 5
+    // and the one that asked again came no faster (a timer never fires early).
+    ASSERT_EQ(ticksWhenAsked[1] - ticksWhenAsked[0], 5u);
+    for (size_t tick = ticksWhenAsked[0] + 1; tick < ticksWhenAsked[1]; ++tick)
+        EXPECT_GE(run.tickTimes[tick] - run.tickTimes[tick - 1], 90u) << "tick " << tick;
     // After No the copy went on from the first row not yet placed.
     ASSERT_GE(run.copyLines.size(), 3u);
     EXPECT_EQ(run.copyLines[2], "FROM: text03.tx_  TO: \\pages\\text03.tx_");
