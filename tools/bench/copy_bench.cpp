@@ -166,7 +166,7 @@ int main(int argc, char **argv) {
         if (phaseMs[run] > phaseLongest) phaseLongest = phaseMs[run];
     }
     const double phaseMean = phaseSum / runs;
-    std::printf("copy phase (page opened to the end of the tick that ends it): mean %.1f ms, longest %.1f ms\n",
+    std::printf("copy phase (page opened to the next page created by the tick that ends it): mean %.1f ms, longest %.1f ms\n",
                 phaseMean, phaseLongest);
     std::printf("floor %d ticks x %u ms = %.0f ms; mean %+.1f%%, longest %+.1f%% (limit +5%%: %s)\n",
                 TICKS_PER_COPY, COPY_TICK_MS, floorMs, (phaseMean / floorMs - 1) * 100,
