@@ -143,6 +143,25 @@ class Copying(Session):
         self.test.assertEqual(len([n for n in os.listdir(base) if os.path.isfile(os.path.join(base, n))]), 9)
 
 
+class QuotedMedium(unittest.TestCase):
+    def test_a_medium_folder_given_in_quotes_is_read(self):
+        # Launched from a quoted path with a blank, the medium's files are found: the
+        # quotes are not part of the source directory.
+        def quoted_folder(session):
+            folder = os.path.join(session.medium_dir, "my setup")
+            os.mkdir(folder)
+            for name in os.listdir(session.medium_dir):
+                if name.endswith(".tx_"):
+                    os.rename(os.path.join(session.medium_dir, name), os.path.join(folder, name))
+            return '"D:\\my setup"'
+
+        with Copying(self, prepare=quoted_folder) as s:
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
+            self.assertIn("text11.tx_", os.listdir(os.path.join(s.medium_dir, "my setup")))
+
+
 class FullCopy(unittest.TestCase):
     def test_all_24_files_are_placed_as_stored_or_expanded(self):
         with Copying(self) as s:
