@@ -50,6 +50,8 @@ class Destination(Session):
         self.program_files = os.path.join(self.drive_c, "Program Files")
         if self.prepare:
             self.prepare(self)
+        # C:'s free space before the page measures it, for comparing with what the page shows.
+        self.free_before_kb = statvfs_kb(self.drive_c)
 
     def open(self):
         super().open()
@@ -114,11 +116,14 @@ def statvfs_kb(path):
     return info.f_bavail * info.f_frsize // 1000
 
 
-def near(measured_kb, path):
-    """The disk under a shared /tmp changes while a scenario runs: 1 % apart still tells units of
-    1000 bytes from units of 1024 (2.4 % apart). The small-drive scenario checks the exact figure."""
-    expected = statvfs_kb(path)
-    return abs(measured_kb - expected) <= expected // 100
+def near(measured_kb, path, before_kb):
+    """The disk under a shared /tmp changes while other scenarios run, so the figure is compared with
+    the free space measured just before the browser measured it and just after: within those, and
+    0.5 % of slack, still tells units of 1000 bytes from units of 1024 (2.4 % apart). The small-drive
+    scenario checks the exact figure."""
+    after_kb = statvfs_kb(path)
+    low, high = min(before_kb, after_kb), max(before_kb, after_kb)
+    return low - low // 200 <= measured_kb <= high + high // 200
 
 
 class OpeningThePage(unittest.TestCase):
@@ -149,6 +154,7 @@ class FolderBrowser(unittest.TestCase):
 
     def test_opens_on_program_files_and_walks_the_folders(self):
         with Destination(self, self.folders) as s:
+            before_kb = s.free_before_kb
             browser = s.browse()
             items, _ = s.combo_items(browser.hwnd, DRIVE_BOX)
             roots = [i.text for i in items]
@@ -157,7 +163,7 @@ class FolderBrowser(unittest.TestCase):
             self.assertEqual([i.text for i in items if i.selected], ["C:\\"], "C:\\ is selected")
             self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
             self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
-            self.assertTrue(near(s.free_kb(), s.drive_c), (s.free_kb(), statvfs_kb(s.drive_c)))
+            self.assertTrue(near(s.free_kb(), s.drive_c, before_kb), (s.free_kb(), before_kb, statvfs_kb(s.drive_c)))
 
             listed = s.items()
             self.assertIn((PARENT, UP_ICON), listed)
@@ -214,10 +220,12 @@ class FolderBrowser(unittest.TestCase):
     def test_picking_d_then_cancel_shows_d_and_next_creates_it(self):
         with Destination(self) as s:
             browser = s.browse()
+            before_kb = statvfs_kb(s.medium_dir)
             s.pick_drive("D:\\")
             # The medium holds only files: no parent item, no folders, the new-folder item.
             self.assertEqual(s.items(), [("Quelt", NEW_FOLDER_ICON)])
-            self.assertTrue(near(s.free_kb(), s.medium_dir), (s.free_kb(), statvfs_kb(s.medium_dir)))
+            self.assertTrue(near(s.free_kb(), s.medium_dir, before_kb),
+                            (s.free_kb(), before_kb, statvfs_kb(s.medium_dir)))
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
             self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt", "Cancel keeps the browser's changes")
