@@ -63,7 +63,7 @@ static bool writePayloadFile(const char *path, const void *bytes, DWORD size) {
     return false;
 }
 
-// Step 7 of a payload row: the resource becomes a file in the source
+// A payload row first becomes a file: the resource is written into the source
 // directory, or, when the medium cannot be written (a CD-ROM), in the
 // user's temporary directory, and copyFrom names the file that was made.
 static bool extractPayload(int row) {
@@ -90,7 +90,7 @@ static bool extractPayload(int row) {
     return true;
 }
 
-// Step 10: the expansion; the source file written in step 7 goes afterwards,
+// The expansion; the source file written from the resource goes afterwards,
 // whether or not the expansion worked.
 static bool expandRow() {
     OFSTRUCT sourceRecord = {};
