@@ -126,12 +126,12 @@ class Copying(Session):
         self.test.fail("the copy page did not end within %ss; lines %s" % (timeout, seen))
 
     def after_the_copy(self):
-        """The copy page has ended without a message: the shortcut page follows if it is built;
-        until then the run waits without a question."""
+        """The copy page has ended without a message, and the shortcut page follows."""
         self.test.assertIsNone(self.message_box(timeout=0.5), "no message after the last row")
-        nxt = self.find_window("#32770", "", owner=self.main.hwnd, timeout=1.5, exclude=self.shown)
-        if nxt is None:
-            self.test.assertIsNone(self.wait_exit(0), "the run goes on")
+        nxt = self.find_window("#32770", "", owner=self.main.hwnd, timeout=5, exclude=self.shown)
+        self.test.assertIsNotNone(nxt, "a page follows the copy")
+        self.test.assertEqual(self.text(nxt.hwnd, IDOK), "Finnish", "the shortcut page follows the copy")
+        self.test.assertIsNone(self.wait_exit(0), "the run goes on")
 
     def check_full_install(self, directory=DEFAULT_DIR):
         base = self.unix(directory)
