@@ -61,12 +61,15 @@ for name, content in generated():
         with open(path, "wb") as f:
             f.write(content)
     files.append(path)
-payload = os.path.join(root, "build", "win", "gen", "payload")
-if os.path.isdir(payload):
-    for name in sorted(os.listdir(payload)):
-        path = os.path.join(payload, name)
-        if os.path.isfile(path) and not name.endswith("_") and os.path.getsize(path) >= 16:
-            files.append(path)
+# The payload set: the sample product's originals (the expanded rows) and its
+# plain text pages, when the Windows tree has generated them.
+gen = os.path.join(root, "build", "win", "gen")
+for folder in ("originals", "plain"):
+    for directory, _, names in sorted(os.walk(os.path.join(gen, folder))):
+        for name in sorted(names):
+            path = os.path.join(directory, name)
+            if name != "SHA256SUMS" and not name.endswith("_") and os.path.getsize(path) >= 16:
+                files.append(path)
 
 def best_time(cmd, before=None):
     best = None
