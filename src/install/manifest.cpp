@@ -23,3 +23,14 @@ bool manifestSubfolderPath(char *dest, size_t size, const char *installDir, int 
     if (slot < 0 || slot >= SUBFOLDER_COUNT) return false;
     return joinDirect(dest, size, installDir, installSubfolders[slot]);
 }
+
+bool manifestTemporaryPath(char *dest, size_t size, const char *installDir, int row) {
+    if (row < 0 || row >= MANIFEST_ROWS) return false;
+    const char *path = destinationPath[row];
+    int folderLength = 0;
+    for (int i = 0; path[i] != 0; ++i)
+        if (path[i] == '\\') folderLength = i;
+    char name[MANIFEST_SLOT_SIZE + 16];
+    if (!formatTextTo(name, sizeof name, "%.*s\\~qset%02d.tmp", folderLength, path, row)) return false;
+    return joinDirect(dest, size, installDir, name);
+}

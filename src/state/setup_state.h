@@ -76,6 +76,8 @@ struct SetupState {
     char copyLine[COPY_LINE_SIZE];
     char copyFrom[COPY_PATH_SIZE];
     char copyTo[COPY_PATH_SIZE];
+    char copyTemporary[COPY_PATH_SIZE];  // the row's bytes before they are checked
+    char payloadFolder[COPY_PATH_SIZE];  // the setup's own folder for payload files; empty until made
     ProgressBar progressBar;
 
     // scratch for formatted texts

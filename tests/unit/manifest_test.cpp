@@ -63,3 +63,26 @@ TEST(Manifest, ResourceNamesAndBounds) {
     EXPECT_FALSE(manifestDestinationPath(path, sizeof path, longDir.c_str(), 12));
     EXPECT_STREQ(path, "kept");
 }
+
+TEST(Manifest, TemporaryNameLiesInTheRowsDestinationFolder) {
+    struct Case {
+        int row;
+        const char *path;
+    };
+    const Case cases[] = {
+        {0, "C:\\Quelt\\pages\\~qset00.tmp"},
+        {12, "C:\\Quelt\\pages\\~qset12.tmp"},
+        {16, "C:\\Quelt\\~qset16.tmp"},
+        {22, "C:\\Quelt\\audio\\~qset22.tmp"},
+    };
+    for (const Case &c : cases) {
+        char path[COPY_PATH_SIZE];
+        ASSERT_TRUE(manifestTemporaryPath(path, sizeof path, "C:\\Quelt", c.row));
+        EXPECT_STREQ(path, c.path);
+    }
+    char path[COPY_PATH_SIZE] = "kept";
+    EXPECT_FALSE(manifestTemporaryPath(path, sizeof path, "C:\\Quelt", MANIFEST_ROWS));
+    const std::string longDir(COPY_PATH_SIZE - 12, 'a');
+    EXPECT_FALSE(manifestTemporaryPath(path, sizeof path, longDir.c_str(), 16));
+    EXPECT_STREQ(path, "kept");
+}
