@@ -88,6 +88,35 @@ for page in "$gen"/plain/*.txt "$gen/originals/notes.wri" "$gen/originals/pages/
     [ "$(tr -cd '\n' <"$page" | wc -c)" = "$(tr -cd '\r' <"$page" | wc -c)" ] || fail "$page has line ends other than CR LF"
 done
 
+# The row check table: the checker that the medium's assembly runs takes the
+# built payload and medium, and refuses each kind of damage at its row.
+checker=$bin/quelt_row_checks
+table=$gen/row_checks.inc
+mkdir -p "$work/res" "$work/med"
+while IFS=$'\t' read -r row source installed placing original size; do
+    if [ "$placing" = medium ]; then cp "$gen/medium/$source" "$work/med/"; else cp "$gen/payload/$source" "$work/res/FILE$row"; fi
+done <<<"$rows"
+"$checker" check "$table" "$work/res" "$work/med" >/dev/null 2>&1 || fail "the checker refuses the built payload"
+damage() {  # FILE OFFSET BYTES: overwrites bytes in place
+    printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+for kind in signature mode garbled truncated medium-empty medium-random; do
+    case $kind in medium-*) target=$work/med/text05.tx_ row=4 ;; *) target=$work/res/FILE16 row=16 ;; esac
+    cp "$target" "$work/kept"
+    case $kind in
+        signature) damage "$target" 1 'X' ;;
+        mode) damage "$target" 8 'B' ;;
+        garbled) damage "$target" 5000 '\x13\x57\x9b\xdf\x24\x68' ;;
+        truncated) truncate -s -100 "$target" ;;
+        medium-empty) : >"$target" ;;
+        medium-random) head -c "$(stat -c %s "$work/kept")" /dev/urandom >"$target" ;;
+    esac
+    "$checker" check "$table" "$work/res" "$work/med" >/dev/null 2>"$work/why" && fail "the checker took $kind damage"
+    grep -q "^quelt_row_checks: row $row: " "$work/why" || fail "$kind damage is not reported at row $row: $(cat "$work/why")"
+    [ "$(grep -c '^quelt_row_checks: row' "$work/why")" -eq 1 ] || fail "$kind damage is reported at other rows too"
+    cp "$work/kept" "$target"
+done
+
 # Made again, the generated files and their packed forms are the same bytes.
 "$bin/quelt_sample" data "$work/again" || fail "quelt_sample data failed"
 while IFS=$'\t' read -r row source installed placing original size; do
