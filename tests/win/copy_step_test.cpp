@@ -59,8 +59,16 @@ void removeTree(const std::string &dir) {
     RemoveDirectoryA(dir.c_str());
 }
 
-// The content the fixture gives the medium file of a row.
-std::string mediumContent(int row) { return "SZDD medium row " + std::to_string(row) + std::string(100 + row, 'm'); }
+// A file of the Windows build's generated folder, through Wine's Z: drive.
+std::string genPath(const std::string &relative) {
+    std::string path = std::string("Z:") + QUELT_GEN_DIR + "/" + relative;
+    for (char &c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// The product's medium file of a row: the copy step checks every row's bytes.
+std::string mediumContent(int row) { return readFile(genPath(std::string("medium/") + sourceName[row])); }
 
 std::string payloadBytes(int row) {
     std::string name = "FILE" + std::to_string(row);
@@ -74,12 +82,7 @@ std::string payloadBytes(int row) {
 bool payloadBuiltIn() { return !payloadBytes(FIRST_PAYLOAD_ROW).empty(); }
 
 // The sample product's file of an expanded row, as it was before packing.
-std::string originalPath(int row) {
-    std::string path = std::string("Z:") + QUELT_GEN_DIR + "/originals" + destinationPath[row];
-    for (char &c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+std::string originalPath(int row) { return genPath(std::string("originals") + destinationPath[row]); }
 
 // The expanded size an SZDD file announces in its header.
 size_t announcedSize(const std::string &szdd) {
@@ -242,6 +245,10 @@ protected:
     }
     void TearDown() override { removeTree(root); }
 
+    void makeSubfolders() const {
+        CreateDirectoryA((install + "\\pages").c_str(), nullptr);
+        CreateDirectoryA((install + "\\audio").c_str(), nullptr);
+    }
     std::string sourcePath(int row) const { return medium + "\\" + sourceName[row]; }
     std::string installedPath(int row) const { return install + destinationPath[row]; }
     int placedRows() const {
@@ -437,29 +444,184 @@ TEST_F(CopyStep, CancelAfterTheLastRowAsksInsteadOfFinishing) {
     EXPECT_EQ(placedRows(), 0);
 }
 
-// Mend: a medium that cannot be written takes the payload files into the
-// temporary directory; rows 10 and 11 stay there, the expanded ones go.
-TEST_F(CopyStep, AMediumThatCannotBeWrittenTakesThePayloadThroughTheTemporaryDirectory) {
+// Files in a folder, by name (the temporary directories of the tests).
+std::vector<std::string> filesIn(const std::string &dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// A medium that cannot be written takes the payload files into a folder of
+// the setup's own in the temporary directory, which goes with its files
+// however the copy ends: completed, failed at a later row, or cancelled.
+TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenTheCopyEnds) {
     if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
-    // A directory of the same name makes each payload file impossible to create on the medium.
-    for (int row = FIRST_PAYLOAD_ROW; row < MANIFEST_ROWS; ++row) CreateDirectoryA(sourcePath(row).c_str(), nullptr);
-    const std::string temp = root + "\\temp";
-    CreateDirectoryA(temp.c_str(), nullptr);
-    char previousTmp[MAX_PATH] = {};
-    GetEnvironmentVariableA("TMP", previousTmp, sizeof previousTmp);
-    SetEnvironmentVariableA("TMP", temp.c_str());
+    enum Ending { Completed, Failed, Cancelled };
+    for (Ending ending : {Completed, Failed, Cancelled}) {
+        SCOPED_TRACE(ending == Completed ? "completed" : ending == Failed ? "failed" : "cancelled");
+        // A directory of the same name makes each payload file impossible to create on the medium.
+        for (int row = FIRST_PAYLOAD_ROW; row < MANIFEST_ROWS; ++row)
+            CreateDirectoryA(sourcePath(row).c_str(), nullptr);
+        const std::string temp = root + "\\temp";
+        CreateDirectoryA(temp.c_str(), nullptr);
+        // Another program's file of a payload name in the shared temporary directory.
+        writeFile(temp + "\\" + sourceName[12], "another program's file");
+        if (ending == Failed) CreateDirectoryA(installedPath(14).c_str(), nullptr);  // row 14 cannot take its name
+        char previousTmp[MAX_PATH] = {};
+        GetEnvironmentVariableA("TMP", previousTmp, sizeof previousTmp);
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        std::vector<std::string> ownFolder;
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [&](int row) {
+            if (row == 13) ownFolder = filesIn(temp);
+            if (ending == Cancelled && row == 16 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(run);
+        SetEnvironmentVariableA("TMP", previousTmp[0] ? previousTmp : nullptr);
+        // While the copy ran, the payload files lay in a folder of their own.
+        ASSERT_EQ(ownFolder.size(), 2u);
+        const std::string folder = temp + "\\" + (ownFolder[0] == sourceName[12] ? ownFolder[1] : ownFolder[0]);
+        EXPECT_EQ(folder.rfind(temp + "\\QueltSetup.", 0), 0u) << folder;
+        EXPECT_EQ(filesIn(temp), std::vector<std::string>{sourceName[12]});
+        EXPECT_EQ(readFile(temp + "\\" + sourceName[12]), "another program's file");
+        if (ending == Completed) {
+            EXPECT_TRUE(run.boxes.empty());
+            EXPECT_EQ(placedRows(), MANIFEST_ROWS);
+            for (int row = FIRST_PAYLOAD_ROW; row < MANIFEST_ROWS; ++row)
+                EXPECT_EQ(readFile(installedPath(row)), readFile(originalPath(row))) << row;
+        } else if (ending == Failed) {
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(run.boxes[0].text, failureText(folder + "\\" + sourceName[14], installedPath(14)));
+            EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+            EXPECT_TRUE(isDirectory(installedPath(14)));
+            RemoveDirectoryA(installedPath(14).c_str());
+        } else {
+            EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
+            EXPECT_EQ(placedRows(), 0);
+        }
+        for (int row = FIRST_PAYLOAD_ROW; row < MANIFEST_ROWS; ++row) RemoveDirectoryA(sourcePath(row).c_str());
+        removeTree(temp);
+        for (int row = 0; row < MANIFEST_ROWS; ++row) DeleteFileA(installedPath(row).c_str());
+    }
+}
+
+// No temporary file of the copy step is left in the installation.
+bool noTemporaryFiles(const std::string &install) {
+    for (const char *folder : {"", "\\pages", "\\audio"})
+        for (const std::string &name : filesIn(install + folder))
+            if (name.rfind("~qset", 0) == 0) return false;
+    return true;
+}
+
+// A medium file that is not what the product ships fails at its row: the
+// report names it, nothing of it lies under the row's name, an earlier
+// installation's file of that name keeps its bytes and the rows before stay.
+TEST_F(CopyStep, ADamagedMediumFileFailsAtItsRowAndLeavesTheEarlierFile) {
+    struct Case {
+        const char *what;
+        std::function<std::string(const std::string &)> damage;
+    };
+    const Case cases[] = {
+        {"emptied", [](const std::string &) { return std::string(); }},
+        {"truncated", [](const std::string &bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"randomised",
+         [](const std::string &bytes) {
+             std::string random = bytes;
+             unsigned seed = 12345;
+             for (char &c : random) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+             return random;
+         }},
+        {"one byte changed",
+         [](const std::string &bytes) {
+             std::string changed = bytes;
+             changed[changed.size() / 2] ^= 0x20;
+             return changed;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSubfolders();
+        writeFile(sourcePath(4), c.damage(mediumContent(4)));
+        writeFile(installedPath(4), "the earlier installation's page");
+        CopyRun run;
+        runCopyPage(run);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].text, failureText(sourcePath(4), installedPath(4)));
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+        EXPECT_EQ(readFile(installedPath(4)), "the earlier installation's page");
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(readFile(installedPath(row)), mediumContent(row)) << row;
+        EXPECT_EQ(placedRows(), 5);  // rows 0 to 3 and the earlier file
+        EXPECT_TRUE(noTemporaryFiles(install));
+        writeFile(sourcePath(4), readFile(genPath(std::string("medium/") + sourceName[4])));
+        for (int row = 0; row < MANIFEST_ROWS; ++row) DeleteFileA(installedPath(row).c_str());
+    }
+}
+
+// A program of an earlier installation that is running holds its file open
+// without sharing: the row is reported, the old file stays as it was, and no
+// file of another name appears beside it.
+TEST_F(CopyStep, AnEarlierFileHeldOpenIsReportedAndKeptUntouched) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    writeFile(installedPath(16), "the earlier program");
+    HANDLE held = CreateFileA(installedPath(16).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     CopyRun run;
     runCopyPage(run);
-    SetEnvironmentVariableA("TMP", previousTmp[0] ? previousTmp : nullptr);
+    CloseHandle(held);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text, failureText(sourcePath(16), installedPath(16)));
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+    EXPECT_EQ(readFile(installedPath(16)), "the earlier program");
+    EXPECT_EQ(setup.copyIndex, 16);
+    EXPECT_TRUE(noTemporaryFiles(install));
+    EXPECT_FALSE(exists(install + "\\quelt.ex_"));
+    EXPECT_FALSE(exists(sourcePath(16)));  // the expanded payload's file goes as before
+}
+
+// Cancelled over an earlier installation: the rows this run placed go, the
+// rows it had not reached keep their earlier bytes.
+TEST_F(CopyStep, CancelOverAnEarlierInstallationRemovesOnlyThisRunsRows) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    makeSubfolders();
+    for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier " + std::to_string(row));
+    CopyRun run;
+    run.questionAnswers = {IDYES};
+    run.beforeTick = [](int row) {
+        if (row == 14 && !setup.cancelRequested) pressCancel();
+    };
+    runCopyPage(run);
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
+    ASSERT_EQ(setup.copyIndex, 14);
+    for (int row = 0; row < 14; ++row) EXPECT_FALSE(exists(installedPath(row))) << row;
+    for (int row = 14; row < MANIFEST_ROWS; ++row)
+        EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
+    EXPECT_TRUE(noTemporaryFiles(install));
+}
+
+// Paths past the 128 characters of the LZ open record: the expansion works
+// over file handles, so a deep installation directory takes every row.
+TEST_F(CopyStep, AnInstallationDirectoryOf200CharactersTakesEveryRow) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    std::string deep = install + "\\" + std::string(90, 'd');
+    CreateDirectoryA(deep.c_str(), nullptr);
+    deep += "\\" + std::string(200 - deep.size() - 1, 'e');
+    ASSERT_EQ(deep.size(), 200u);
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+    std::strcpy(setup.installDir, deep.c_str());
+    install = deep;
+    CopyRun run;
+    runCopyPage(run);
     EXPECT_TRUE(run.boxes.empty());
-    EXPECT_EQ(placedRows(), MANIFEST_ROWS);
-    for (int row = FIRST_PAYLOAD_ROW; row < FIRST_EXPANDED_ROW; ++row) {
-        EXPECT_EQ(readFile(temp + "\\" + sourceName[row]), payloadBytes(row)) << row;
-        EXPECT_EQ(readFile(installedPath(row)), payloadBytes(row)) << row;
-    }
-    for (int row = FIRST_EXPANDED_ROW; row < MANIFEST_ROWS; ++row) {
-        EXPECT_FALSE(exists(temp + "\\" + sourceName[row])) << row;
-        EXPECT_TRUE(isDirectory(sourcePath(row))) << row;
-        EXPECT_EQ(readFile(installedPath(row)).size(), announcedSize(payloadBytes(row))) << row;
-    }
+    EXPECT_EQ(setup.copyIndex, MANIFEST_ROWS);
+    for (int row = FIRST_EXPANDED_ROW; row < MANIFEST_ROWS; ++row)
+        EXPECT_EQ(readFile(installedPath(row)), readFile(originalPath(row))) << row;
+    install = root + "\\Quelt";
 }
