@@ -913,6 +913,30 @@ int cmdDrives() {
     return OK;
 }
 
+// ---- files held open: a running program of an earlier installation ----
+
+std::vector<HANDLE> heldFiles;
+
+// hold PATH: opens an existing file without sharing and keeps it open until
+// release (or the driver ends), as a running program holds its own file.
+int cmdHold(const Args &args) {
+    if (args.positional.size() != 1) return USAGE;
+    HANDLE file = CreateFileA(args.positional[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        out("error\tcannot open %s: %lu\n", escape(args.positional[0]).c_str(), GetLastError());
+        return FAILED;
+    }
+    heldFiles.push_back(file);
+    out("held\t%s\n", escape(args.positional[0]).c_str());
+    return OK;
+}
+
+int cmdRelease() {
+    for (HANDLE file : heldFiles) CloseHandle(file);
+    heldFiles.clear();
+    return OK;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -923,7 +947,8 @@ void usage() {
         "  key H KEY...  (Enter Escape Tab F4 Down Ctrl+V a ...)   type H TEXT   postkey H KEY...\n"
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
-        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives\n");
+        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives\n"
+        "  hold PATH   release\n");
 }
 
 int run(const std::vector<std::string> &words) {
@@ -971,6 +996,8 @@ int run(const std::vector<std::string> &words) {
     else if (command == "attach") rc = cmdAttach(args);
     else if (command == "warmup") rc = cmdWarmup();
     else if (command == "drives") rc = cmdDrives();
+    else if (command == "hold") rc = cmdHold(args);
+    else if (command == "release") rc = cmdRelease();
     else if (command == "help") {
         usage();
         rc = OK;

@@ -2,12 +2,16 @@
 # Cancel answered No and Yes, a file missing from the medium, a read-only medium, installing
 # twice and a destination drive that fills up during the copy.
 import os
+import re
+import shutil
+import struct
 import subprocess
+import zlib
 import tempfile
 import time
 import unittest
 
-from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, Session, hx
+from harness import DIST, IDCANCEL, IDNO, IDOK, IDYES, ROOT, Session, hx
 
 ORIGINALS = os.path.join(ROOT, "build", "win", "gen", "originals")
 DEFAULT_DIR = "C:\\Program files\\Quelt"
@@ -16,12 +20,24 @@ QUESTION = "Are you sure you want to cancel the setup?\nAll installed files will
 FAILURE = ("An error was ocured.\nYou can send me an email on: support@quelt.example"
            "\nwith your error message for a instruction how to setup this progam")
 
-# The manifest: source name on the medium, installed path below the installation directory.
-ROWS = [("text%02d.tx_" % n, "pages/text%02d.tx_" % n) for n in range(1, 13)] + [
-    ("index.da_", "pages/index.dat"), ("quelt.kb_", "quelt.kbm"), ("quelt.cf_", "quelt.cfg"),
-    ("runlib0.dl_", "runlib0.dll"), ("quelt.ex_", "quelt.exe"), ("qhelp.hl_", "qhelp.hlp"),
-    ("notes.wr_", "notes.wri"), ("remove~1.ex_", "removeapp.exe"), ("frames.da_", "frames.dat"),
-    ("clips.da_", "audio/clips.dat"), ("theme.mp_", "audio/theme.mp3"), ("playmp3.dl_", "playmp3.dll")]
+# The manifest as the build measured it: source name on the medium, installed path below the
+# installation directory, and the size and CRC-32 of the bytes the row places.
+ROW_CHECKS = os.path.join(ROOT, "build", "win", "gen", "row_checks.inc")
+
+
+def _read_row_checks():
+    rows, checks = [], []
+    with open(ROW_CHECKS) as f:
+        for line in f:
+            m = re.match(r"\{(\d+)u, 0x([0-9A-F]{8})u\}, // (\d+) (\S+) \\(\S+)$", line.strip())
+            if m:
+                rows.append((m.group(4), m.group(5).replace("\\", "/")))
+                checks.append((int(m.group(1)), int(m.group(2), 16)))
+    assert len(rows) == 24, "row_checks.inc holds %d rows" % len(rows)
+    return rows, checks
+
+
+ROWS, CHECKS = _read_row_checks()
 
 
 def line_of(row):
@@ -36,12 +52,14 @@ def read(path):
 class Copying(Session):
     """A session at the copy page: SETUP.EXE from its medium, agreed, Next on the destination."""
 
-    def __init__(self, test, drive=None, prepare=None, medium_letter="d"):
+    def __init__(self, test, drive=None, prepare=None, medium_letter="d", directory=None, before_start=None):
         super().__init__(test.id())
         self.test = test
         self.drive = drive
         self.prepare = prepare
         self.medium_letter = medium_letter
+        self.directory = directory
+        self.before_start = before_start
 
     def prepare_prefix(self):
         # Drives exist before Wine starts, so that the drive list shows them.
@@ -52,12 +70,16 @@ class Copying(Session):
 
     def open(self):
         super().open()
+        if self.before_start:
+            self.before_start(self)
         self.start_setup(self.medium_root)
         agreement = self.wait_page()
         self.click(agreement.hwnd, IDOK)
         destination = self.wait_page(exclude=[agreement])
         if self.drive:
             self.choose_drive(destination, self.drive)
+        if self.directory:
+            self.browse_into(destination, *self.directory)
         self.click(destination.hwnd, IDOK)
         # An existing directory is confirmed on the destination page, before the copy.
         box = self.message_box(timeout=1.0)
@@ -83,6 +105,22 @@ class Copying(Session):
         while self.text(destination.hwnd, 101) != root + "Quelt" and time.monotonic() < deadline:
             time.sleep(0.05)
         self.test.assertEqual(self.text(destination.hwnd, 101), root + "Quelt")
+
+    def browse_into(self, destination, parent, name):
+        """In the folder browser, goes into the folder parent of the one shown and types the
+        folder name, as the user would; the page then proposes parent\\name."""
+        self.click(destination.hwnd, 100)
+        browser = self.wait_window("#32770", "Setup - directory", owner=destination.hwnd)
+        start = self.text(browser.hwnd, 102)
+        items = [i for i in self.list_items(browser.hwnd, 107) if i.text == parent]
+        self.test.assertEqual(len(items), 1, "the browser lists %s" % parent)
+        self.list_double_click(browser.hwnd, 107, items[0].index)
+        deadline = time.monotonic() + 5
+        while self.text(browser.hwnd, 102) == start and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.set_text(browser.hwnd, 105, name)
+        self.click(browser.hwnd, IDOK)
+        self.test.assertTrue(self.wait_gone(browser.hwnd, 5))
 
     def unix(self, windows_path):
         """The Unix path of a C: path, each part matched without regard to case as Wine does."""
@@ -141,6 +179,34 @@ class Copying(Session):
         self.test.assertEqual(len(os.listdir(os.path.join(base, "pages"))), 13)
         self.test.assertEqual(len(os.listdir(os.path.join(base, "audio"))), 2)
         self.test.assertEqual(len([n for n in os.listdir(base) if os.path.isfile(os.path.join(base, n))]), 9)
+        for row, (_, dest) in enumerate(ROWS):
+            data = read(os.path.join(base, dest))
+            self.test.assertEqual((len(data), zlib.crc32(data)), CHECKS[row], "row %d: %s" % (row, dest))
+
+    def check_failed_at(self, row, box, directory=DEFAULT_DIR, source=None):
+        """The copy failure report names the row; the rows before it are placed whole, nothing of the
+        row lies under its name or a temporary one, and the run ends with exit code 0."""
+        self.test.assertEqual(self.line(), line_of(row), "the line names the failing row")
+        self.test.assertEqual(box.text, "Unable to copy a file:\nFrom=%s\nTo=%s\\%s\nProgram will exit" % (
+            source or "D:\\" + ROWS[row][0], directory, ROWS[row][1].replace("/", "\\")))
+        self.answer(box, IDOK)
+        self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
+        self.test.assertEqual(self.wait_exit(), 0)
+        base = self.unix(directory)
+        for _, dest in ROWS[:row]:
+            self.test.assertEqual(read(os.path.join(base, dest)), read(os.path.join(ORIGINALS, dest)), dest)
+        self.test.assertEqual(leftovers(base), [])
+
+
+def leftovers(base):
+    """Temporary files of the copy step and empty files below an installation folder."""
+    found = []
+    for folder, _, names in os.walk(base):
+        for name in names:
+            path = os.path.join(folder, name)
+            if name.lower().startswith("~qset") or os.path.getsize(path) == 0:
+                found.append(os.path.relpath(path, base))
+    return sorted(found)
 
 
 class QuotedMedium(unittest.TestCase):
@@ -182,11 +248,7 @@ class FullCopy(unittest.TestCase):
 
     def test_installing_again_replaces_every_file_without_a_further_question(self):
         def older_install(session):
-            base = os.path.join(session.prefix, "drive_c", "Program Files", "Quelt")
-            for _, dest in ROWS:
-                os.makedirs(os.path.dirname(os.path.join(base, dest)), exist_ok=True)
-                with open(os.path.join(base, dest), "wb") as f:
-                    f.write(b"an older installation")
+            older_installation(session)
             # An older payload file on the medium is replaced by the resource before use.
             with open(os.path.join(session.medium_dir, "index.da_"), "wb") as f:
                 f.write(b"older")
@@ -280,6 +342,8 @@ class Failures(unittest.TestCase):
             for _, dest in ROWS[:failing[0]]:
                 self.assertEqual(read(os.path.join(folder, "Quelt", dest)), read(os.path.join(ORIGINALS, dest)),
                                  "nothing placed before the failing row is lost")
+            self.assertEqual(leftovers(os.path.join(folder, "Quelt")), [], "no empty or temporary file remains")
+            self.assertFalse(os.path.exists(os.path.join(folder, "Quelt", ROWS[failing[0]][1])))
 
 
 class ReadOnlyMedium(unittest.TestCase):
@@ -310,12 +374,191 @@ class ReadOnlyMedium(unittest.TestCase):
             self.assertIsNone(s.message_box(timeout=0.5), "no failure report")
             s.after_the_copy()
             s.check_full_install()
-            # Rows 10 and 11 were written to the temporary directory and stay there.
-            found = []
-            for folder, _, names in os.walk(os.path.join(s.drive_c, "users")):
-                found += [os.path.join(folder, n) for n in names if n in ("text11.tx_", "text12.tx_", "index.da_")]
-            self.assertEqual(sorted(os.path.basename(p) for p in found), ["text11.tx_", "text12.tx_"])
+            # The payload files went through a folder of the setup's own, which went with them.
+            self.assertEqual(payload_traces(s), [])
             self.assertNotIn("text11.tx_", os.listdir(mount_point))
+
+
+def payload_traces(session):
+    """Payload files and folders of the setup's own left below the users' folders (the temporary
+    directory lies there)."""
+    names = {source for source, _ in ROWS[10:]}
+    found = []
+    for folder, dirs, files in os.walk(os.path.join(session.drive_c, "users")):
+        found += [os.path.join(folder, n) for n in files if n in names]
+        found += [os.path.join(folder, n) for n in dirs if n.startswith("QueltSetup.")]
+    return found
+
+
+def pe_offset_to_rva(data, offset):
+    """The RVA of a file offset of a PE image, from its section table."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    table = pe + 24 + optional
+    for i in range(count):
+        _, virtual, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
+        if raw <= offset < raw + raw_size:
+            return offset - raw + virtual
+    raise AssertionError("offset %d lies in no section" % offset)
+
+
+def damage_payload(setup_exe, row, kind):
+    """Damages the payload resource of a row inside a copy of SETUP.EXE, in place."""
+    with open(setup_exe, "rb") as f:
+        data = bytearray(f.read())
+    packed = read(os.path.join(ROOT, "build", "win", "gen", "payload", ROWS[row][0]))
+    at = data.find(packed)
+    assert at > 0 and data.find(packed, at + 1) < 0, "the packed file lies once in SETUP.EXE"
+    if kind == "signature":
+        data[at + 1] = ord("X")
+    elif kind == "mode":
+        data[at + 8] = ord("B")
+    elif kind == "garbled":
+        data[at + 5000:at + 5006] = b"\x13\x57\x9b\xdf\x24\x68"
+    elif kind == "truncated":
+        # The resource's data entry: its RVA and size; the size is cut to half.
+        entry = struct.pack("<II", pe_offset_to_rva(data, at), len(packed))
+        where = data.find(entry)
+        assert where > 0 and data.find(entry, where + 1) < 0, "one data entry names the resource"
+        struct.pack_into("<I", data, where + 4, len(packed) // 2)
+    with open(setup_exe, "wb") as f:
+        f.write(data)
+
+
+def older_installation(session, directory="Program Files/Quelt"):
+    base = os.path.join(session.prefix, "drive_c", directory)
+    for _, dest in ROWS:
+        os.makedirs(os.path.dirname(os.path.join(base, dest)), exist_ok=True)
+        with open(os.path.join(base, dest), "wb") as f:
+            f.write(b"an older installation")
+
+
+class DamagedPayload(unittest.TestCase):
+    """A SETUP.EXE whose resource of quelt.exe (row 16) is damaged: the row fails, reported."""
+
+    def run_damaged(self, kind):
+        with Copying(self, prepare=lambda s: damage_payload(os.path.join(s.medium_dir, "SETUP.EXE"), 16, kind)) as s:
+            box = s.wait_message_box(caption="Error", timeout=30)
+            s.check_failed_at(16, box)
+            self.assertEqual(s.installed(), list(range(16)))
+            self.assertNotIn("quelt.ex_", os.listdir(s.medium_dir), "the expanded payload's file goes as before")
+
+    def test_a_broken_signature_is_reported(self):
+        self.run_damaged("signature")
+
+    def test_a_mode_byte_other_than_a_is_reported(self):
+        self.run_damaged("mode")
+
+    def test_garbled_compressed_data_is_reported(self):
+        self.run_damaged("garbled")
+
+    def test_a_truncated_resource_is_reported(self):
+        self.run_damaged("truncated")
+
+
+class DamagedMedium(unittest.TestCase):
+    """A medium file of row 4 that is not what the product ships: the row fails, reported."""
+
+    def run_damaged(self, damage):
+        def prepare(session):
+            path = os.path.join(session.medium_dir, ROWS[4][0])
+            data = damage(read(path))
+            with open(path, "wb") as f:
+                f.write(data)
+
+        with Copying(self, prepare=prepare) as s:
+            box = s.wait_message_box(caption="Error", timeout=30)
+            s.check_failed_at(4, box)
+            self.assertEqual(s.installed(), [0, 1, 2, 3])
+
+    def test_an_emptied_medium_file_is_reported(self):
+        self.run_damaged(lambda data: b"")
+
+    def test_a_randomised_medium_file_is_reported(self):
+        self.run_damaged(lambda data: os.urandom(len(data)))
+
+    def test_a_truncated_medium_file_is_reported(self):
+        self.run_damaged(lambda data: data[:len(data) - 100])
+
+
+class OverAnEarlierInstallation(unittest.TestCase):
+    def test_a_running_program_of_the_earlier_installation_is_reported_and_kept(self):
+        def hold_quelt_exe(session):
+            rc, rows = session.driver.call("hold", DEFAULT_DIR + "\\quelt.exe")
+            self.assertEqual(rc, 0, rows)
+
+        with Copying(self, prepare=older_installation, before_start=hold_quelt_exe) as s:
+            box = s.wait_message_box(caption="Error", timeout=30)
+            s.check_failed_at(16, box)
+            base = s.unix(DEFAULT_DIR)
+            self.assertEqual(read(os.path.join(base, "quelt.exe")), b"an older installation")
+            self.assertNotIn("quelt.ex_", [n.lower() for n in os.listdir(base)])
+            for _, dest in ROWS[17:]:
+                self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
+            s.driver.call("release")
+
+    def test_cancelled_in_the_middle_only_this_runs_rows_go(self):
+        with Copying(self, prepare=older_installation) as s:
+            base = s.unix(DEFAULT_DIR)
+
+            def placed():
+                return [row for row, (_, dest) in enumerate(ROWS)
+                        if read(os.path.join(base, dest)) == read(os.path.join(ORIGINALS, dest))]
+
+            deadline = time.monotonic() + 10
+            while len(placed()) < 6 and time.monotonic() < deadline:
+                time.sleep(0.02)
+            box = s.cancel_and_wait_question()
+            rows = placed()
+            self.assertEqual(rows, list(range(len(rows))), "rows are placed in order")
+            self.assertTrue(0 < len(rows) < 24, rows)
+            s.answer(box, IDYES)
+            s.answer_message_box(IDOK, caption="Setup canceled")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.installed(), list(range(len(rows), 24)), "the rows this run placed are gone")
+            for _, dest in ROWS[len(rows):]:
+                self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
+            self.assertEqual(leftovers(base), [])
+
+
+class HardPlaces(unittest.TestCase):
+    def test_a_medium_on_a_full_drive_installs_every_byte(self):
+        # Payload files that the full medium cannot take whole (under Wine a small write
+        # there seems to succeed until it is flushed) go through the setup's own folder.
+        folder = mount_tmpfs(self, "4m")
+
+        def full_medium(session):
+            shutil.copytree(DIST, folder, dirs_exist_ok=True)
+            info = os.statvfs(folder)
+            with open(os.path.join(folder, "filler"), "wb") as f:
+                f.write(b"\0" * (info.f_bavail * info.f_frsize))
+            session.medium_dir = folder
+            return session.add_drive("d", folder)
+
+        with Copying(self, prepare=full_medium) as s:
+            self.assertEqual(os.statvfs(folder).f_bavail, 0, "the medium is full")
+            s.watch_until_page_ends()
+            self.assertIsNone(s.message_box(timeout=0.5), "no failure report")
+            s.after_the_copy()
+            s.check_full_install()
+            self.assertEqual(sorted(os.listdir(folder)), sorted(os.listdir(DIST) + ["filler"]),
+                             "no short payload file stays on the medium")
+            self.assertEqual(payload_traces(s), [])
+
+    def test_an_installation_directory_of_200_characters_takes_every_file(self):
+        # The longest installed path passes the 128 characters of the LZ open record.
+        parent, name = "p" * 92, "q" * 90
+        directory = "C:\\Program files\\%s\\%s" % (parent, name)
+        self.assertEqual(len(directory), 200)
+
+        def make_parent(session):
+            os.makedirs(os.path.join(session.prefix, "drive_c", "Program Files", parent))
+
+        with Copying(self, prepare=make_parent, directory=(parent, name)) as s:
+            s.watch_until_page_ends()
+            self.assertIsNone(s.message_box(timeout=0.5), "no failure report")
+            s.after_the_copy()
+            s.check_full_install(directory)
 
 
 def _writable(folder):
