@@ -502,8 +502,15 @@ class OverAnEarlierInstallation(unittest.TestCase):
             base = s.unix(DEFAULT_DIR)
 
             def placed():
-                return [row for row, (_, dest) in enumerate(ROWS)
-                        if read(os.path.join(base, dest)) == read(os.path.join(ORIGINALS, dest))]
+                # A row taking its name is gone for a moment between the delete and the rename.
+                found = []
+                for row, (_, dest) in enumerate(ROWS):
+                    try:
+                        if read(os.path.join(base, dest)) == read(os.path.join(ORIGINALS, dest)):
+                            found.append(row)
+                    except FileNotFoundError:
+                        pass
+                return found
 
             deadline = time.monotonic() + 10
             while len(placed()) < 6 and time.monotonic() < deadline:
