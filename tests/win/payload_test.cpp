@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "install/crc32.h"
 #include "install/manifest.h"
 
 namespace {
@@ -108,6 +109,16 @@ TEST(PayloadResources, EveryRowExpandsWithTheLzFunctionsToItsOriginal) {
     }
 }
 
+// The table compiled into the setup describes the product's files as built.
+TEST(PlacedBytes, TheCompiledTableDescribesTheBuiltFiles) {
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        SCOPED_TRACE(destinationPath[row]);
+        const Bytes file = readFile(genPath(std::string("originals") + destinationPath[row]));
+        ASSERT_EQ(file.size(), placedBytes[row].size);
+        EXPECT_EQ(crc32Update(CRC32_START, file.data(), file.size()), placedBytes[row].crc32);
+    }
+}
+
 TEST(SampleProduct, LibrariesLoadAndAnswerThroughTheirExports) {
     HMODULE runlib = LoadLibraryA(genPath("originals/runlib0.dll").c_str());
     ASSERT_NE(runlib, nullptr);
@@ -156,16 +167,14 @@ TEST(SampleProduct, KeyboardMapLoadsAsABitmapFile) {
 
 TEST(SampleProduct, ProgramsArePe32GuiProgramsAndLibrariesAreDlls) {
     struct Case {
-        const char *name;
+        int row;
         bool library;
-        DWORD size;
     };
-    const Case cases[] = {{"quelt.exe", false, 196608}, {"removeapp.exe", false, 40960},
-                          {"runlib0.dll", true, 32768}, {"playmp3.dll", true, 208896}};
+    const Case cases[] = {{16, false}, {19, false}, {15, true}, {23, true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes file = readFile(genPath(std::string("originals/") + c.name));
-        ASSERT_EQ(file.size(), c.size);
+        SCOPED_TRACE(destinationPath[c.row]);
+        const Bytes file = readFile(genPath(std::string("originals") + destinationPath[c.row]));
+        ASSERT_EQ(file.size(), placedBytes[c.row].size);
         const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(file.data());
         ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);
         ASSERT_LT(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32), file.size());
