@@ -17,10 +17,10 @@ work=
 cleanup() {
     wine_stop
     xvfb_stop
-    [ -n "$work" ] && rm -rf "$work"
+    if [ -n "$work" ]; then rm -rf "$work"; fi
     work=
 }
-trap cleanup EXIT
+trap 'cleanup || :' EXIT
 status=0
 for place in $places; do
     [ -d "$place" ] || continue
