@@ -6,7 +6,7 @@
 //   quelt_row_checks check TABLE.inc RESOURCEDIR MEDIUMDIR
 //       checks the medium files and the payload resources taken out of a
 //       built SETUP.EXE (RESOURCEDIR/FILE10 ...) against the table.
-// Both print the table; a row whose stored or expanded bytes differ from the
+// check prints the table; a row whose stored or expanded bytes differ from the
 // table makes the command fail, and with it the build.
 #include "install/crc32.h"
 #include "install/manifest.h"
@@ -63,9 +63,9 @@ std::string storedPath(const StoredFiles &files, int row) {
 // Checks every row's stored file against the table: copied rows must be the
 // placed bytes themselves, payload rows must expand with the project's own
 // expander, and expanded rows must expand to the placed bytes.
-bool checkRows(const PlacedBytes (&table)[MANIFEST_ROWS], const StoredFiles &files) {
+bool checkRows(const PlacedBytes (&table)[MANIFEST_ROWS], const StoredFiles &files, bool print) {
     bool allGood = true;
-    std::printf(" row  destination          size        crc32     stored\n");
+    if (print) std::printf(" row  destination          size        crc32     stored\n");
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         const std::string path = storedPath(files, row);
         Bytes stored, expanded;
@@ -88,7 +88,8 @@ bool checkRows(const PlacedBytes (&table)[MANIFEST_ROWS], const StoredFiles &fil
                 problem = text;
             }
         }
-        std::printf(" %3d  %-18s %8u   %08X   %s\n", row, destinationPath[row], unsigned(table[row].size),
+        if (print)
+            std::printf(" %3d  %-18s %8u   %08X   %s\n", row, destinationPath[row], unsigned(table[row].size),
                     unsigned(table[row].crc32), problem.empty() ? "ok" : "WRONG");
         if (!problem.empty()) {
             std::fprintf(stderr, "quelt_row_checks: row %d: %s, the table wants %u bytes, CRC-32 %08X\n", row,
@@ -155,7 +156,7 @@ int main(int argc, char **argv) {
             }
             table[row] = measure(placed);
         }
-        if (!checkRows(table, {gen + "/medium", gen + "/payload", false})) return 1;
+        if (!checkRows(table, {gen + "/medium", gen + "/payload", false}, false)) return 1;
         if (!writeTable(argv[3], table)) {
             std::fprintf(stderr, "quelt_row_checks: cannot write %s\n", argv[3]);
             return 1;
@@ -167,7 +168,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "quelt_row_checks: %s does not hold %d rows\n", argv[2], MANIFEST_ROWS);
             return 1;
         }
-        return checkRows(table, {argv[4], argv[3], true}) ? 0 : 1;
+        return checkRows(table, {argv[4], argv[3], true}, true) ? 0 : 1;
     }
     return usage();
 }
