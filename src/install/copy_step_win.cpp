@@ -46,8 +46,9 @@ LRESULT onCopyCancel(HWND, WORD, WORD, LPARAM) {
 }
 
 // The setup's own folder in the temporary directory, for the payload files
-// of a medium that cannot be written; it goes with its files when the copy
-// ends in any way, so that nothing of another program's is overwritten there.
+// that the medium cannot take whole (read-only or full); made with a unique
+// name, so that no other program's file is overwritten there, and removed
+// with its files however the copy ends.
 static bool makePayloadFolder() {
     if (setup.payloadFolder[0]) return true;
     char tempDir[MAX_PATH + 1] = {};
