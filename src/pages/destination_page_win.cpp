@@ -4,6 +4,7 @@
 
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
+#include "pages/folder_name.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
@@ -42,12 +43,18 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
 }
 
 static LRESULT onNext(HWND page) {
-    if (!setup.folderName[0]) {
+    switch (judgeDestination(setup.browsePath, setup.folderName, setup.driveNotReady != 0, setup.freeKb)) {
+    case DESTINATION_OK: break;
+    case DESTINATION_NO_NAME:
         MessageBoxA(page, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
         SetFocus(GetDlgItem(page, IDC_DIRECTORY));
         return 1;
-    }
-    if (!hasRoomForInstall(setup.freeKb)) {
+    // Nothing is made from a name that would leave the product folder or
+    // that the file system refuses, nor from a path too long for the copy.
+    case DESTINATION_BAD_NAME: MessageBoxA(page, INVALID_NAME_TEXT, "Warning", MB_ICONWARNING); return 1;
+    case DESTINATION_TOO_LONG: MessageBoxA(page, PATH_TOO_LONG_TEXT, "Warning", MB_ICONWARNING); return 1;
+    case DESTINATION_NOT_READY: MessageBoxA(page, NOT_READY_TEXT, "Warning", MB_ICONWARNING); return 0;
+    case DESTINATION_NO_SPACE:
         // The answer is not used; the page stays.
         MessageBoxA(page, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
         return 0;

@@ -31,10 +31,13 @@ void buildDriveTable() {
 void updateFreeSpace(int index) {
     if (index < 0 || index >= setup.driveCount) {
         setup.freeKb = 0;
+        setup.driveNotReady = 1;
         return;
     }
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
     BOOL measured = GetDiskFreeSpaceA(setup.driveRoots[index], &sectorsPerCluster, &bytesPerSector, &freeClusters,
                                       &totalClusters);
     setup.freeKb = freeKbFromQuery(measured != 0, sectorsPerCluster, bytesPerSector, freeClusters);
+    // A drive without its disc: "Next" and "OK" say so rather than blame the space.
+    setup.driveNotReady = measured ? 0 : 1;
 }

@@ -5,4 +5,5 @@
 // Fills driveRoots, driveCount, selectedDrive, browsePath and freeKb.
 void buildDriveTable();
 // Sets freeKb to the free space of entry index of the drive table.
+// A failed query leaves freeKb at 0 and sets driveNotReady.
 void updateFreeSpace(int index);

@@ -5,8 +5,10 @@
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/folder_list_win.h"
+#include "pages/folder_name.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
+#include "state/lead_bytes.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
@@ -40,17 +42,44 @@ LRESULT initFolderBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
     return 1;
 }
 
+// The edit's text, read with room to spare: a text cut at the buffer (where
+// the cut could drop half a double-byte character) is never taken for whole.
+static char editText[2 * FOLDER_NAME_SIZE + 2];
+
+static size_t readFolderNameEdit() {
+    int length = GetWindowTextA(setup.folderNameEdit, editText, sizeof editText);
+    if (length < 0) length = 0;
+    editText[sizeof editText - 1] = 0;
+    return textLength(editText);
+}
+
+// "OK" takes the edit's text as the name, at most 99 bytes and never half a
+// character.
+static void readFolderName() {
+    readFolderNameEdit();
+    editText[characterBoundary(editText, FOLDER_NAME_SIZE - 1)] = 0;
+    copyText(setup.folderName, editText);
+}
+
 LRESULT onFolderBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     if (id == IDOK) {
-        SendMessageA(setup.folderNameEdit, WM_GETTEXT, sizeof setup.folderName,
-                     reinterpret_cast<LPARAM>(setup.folderName));
-        setup.folderName[sizeof setup.folderName - 1] = 0;
-        if (!setup.folderName[0]) {
+        readFolderName();
+        switch (judgeDestination(setup.browsePath, setup.folderName, setup.driveNotReady != 0, setup.freeKb)) {
+        case DESTINATION_OK: break;
+        case DESTINATION_NO_NAME:
             MessageBoxA(dialog, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
             SetFocus(setup.folderNameEdit);
             return 1;
-        }
-        if (!hasRoomForInstall(setup.freeKb)) {
+        case DESTINATION_BAD_NAME:
+            MessageBoxA(dialog, INVALID_NAME_TEXT, "Warning", MB_ICONWARNING);
+            SetFocus(setup.folderNameEdit);
+            return 1;
+        case DESTINATION_TOO_LONG:
+            MessageBoxA(dialog, PATH_TOO_LONG_TEXT, "Warning", MB_ICONWARNING);
+            SetFocus(setup.folderNameEdit);
+            return 1;
+        case DESTINATION_NOT_READY: MessageBoxA(dialog, NOT_READY_TEXT, "Warning", MB_ICONWARNING); return 0;
+        case DESTINATION_NO_SPACE:
             // The answer is not used: the browser stays so that another drive can be picked.
             MessageBoxA(dialog, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
             return 0;
@@ -77,12 +106,8 @@ LRESULT onDriveSelected(HWND dialog, WORD, WORD code, LPARAM) {
 
 LRESULT onFolderNameEdited(HWND, WORD, WORD code, LPARAM) {
     if (code != EN_UPDATE || setup.folderNameGuard == 1) return 1;
-    // One character more than a name may have, so that a longer text shows.
-    char text[FOLDER_NAME_SIZE + 1] = "";
-    int length = GetWindowTextA(setup.folderNameEdit, text, sizeof text);
-    if (length < 0) length = 0;
-    if (length < FOLDER_NAME_SIZE) {
-        copyText(setup.folderName, text);
+    if (readFolderNameEdit() < static_cast<size_t>(FOLDER_NAME_SIZE)) {
+        copyText(setup.folderName, editText);
         return 1;
     }
     // Too long: the edit goes back to the name; writing it raises a nested
