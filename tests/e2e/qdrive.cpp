@@ -913,6 +913,12 @@ int cmdDrives() {
     return OK;
 }
 
+// The code pages the driver's process runs in (and so SETUP.EXE, started from the same locale).
+int cmdCodePage() {
+    out("codepage\t%u\t%u\n", GetACP(), GetOEMCP());
+    return OK;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -923,7 +929,7 @@ void usage() {
         "  key H KEY...  (Enter Escape Tab F4 Down Ctrl+V a ...)   type H TEXT   postkey H KEY...\n"
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
-        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives\n");
+        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives   codepage\n");
 }
 
 int run(const std::vector<std::string> &words) {
@@ -971,6 +977,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "attach") rc = cmdAttach(args);
     else if (command == "warmup") rc = cmdWarmup();
     else if (command == "drives") rc = cmdDrives();
+    else if (command == "codepage") rc = cmdCodePage();
     else if (command == "help") {
         usage();
         rc = OK;
