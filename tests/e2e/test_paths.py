@@ -279,12 +279,14 @@ class InstallingIn(InLocale, Installing):
         oem = "cp%d" % code_page(self)[1]  # reg writes its output in the OEM code page
         uninstall = {k: (t, from_ansi(v, oem)) for k, (t, v) in self.reg_query(UNINSTALL_KEY).items()}
         test.assertEqual(uninstall, expected)
-        app_path = {k: (t, from_ansi(v, oem)) for k, (t, v) in self.reg_query(APP_PATH_KEY).items()}
+        # The default value's name is written in the locale's language: "(Default)", "(par défaut)" ...
+        app_path = {("" if k.startswith("(") else k): (t, from_ansi(v, oem))
+                    for k, (t, v) in self.reg_query(APP_PATH_KEY).items()}
         test.assertEqual(app_path, {"": ("REG_SZ", install_dir + "\\QUELT.EXE"), "Path": ("REG_SZ", install_dir)})
         folder = self.unix_path(shortcut_dir)
         test.assertEqual(sorted(os.listdir(folder)), sorted(link for link, _, _ in SHORTCUTS))
         for link, target, description in SHORTCUTS:
-            info = lnkinfo(os.path.join(folder, link))
+            info = lnkinfo(os.path.join(folder, link), self.code.replace("cp", "windows-"))
             test.assertEqual(info.get("Local path"), install_dir + "\\" + target, link)
             test.assertEqual(info.get("Description"), description, link)
 
