@@ -352,6 +352,23 @@ class CodePages(unittest.TestCase):
     def test_a_destination_with_accented_letters_chosen_up_and_back_in(self):
         self.destination_folder(*self.CASES[1])
 
+    def test_the_folder_name_holds_99_bytes_of_whole_double_byte_characters(self):
+        with InstallingIn(self, "ja_JP.UTF-8", "cp932") as s:
+            page = s.next_page("I Agree")
+            s.key(page.hwnd, "Enter")
+            s.page = s.next_page("Next")
+            browser = s.browse()
+            fits = s.ansi("\u8868" * 49 + "a")  # 99 bytes
+            s.set_text(browser.hwnd, FOLDER_NAME, fits)
+            self.assertEqual(wait_until(lambda: s.text(browser.hwnd, FOLDER_NAME), fits), fits)
+            # 101 bytes: refused whole, never taken cut to 99 or 100 bytes.
+            s.set_text(browser.hwnd, FOLDER_NAME, s.ansi("\u8868" * 50 + "a"))
+            self.assertEqual(wait_until(lambda: s.text(browser.hwnd, FOLDER_NAME), fits), fits)
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            expected = "C:\\Program files\\" + "\u8868" * 49 + "a"
+            self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(expected))), expected)
+
 
 if __name__ == "__main__":
     unittest.main()
