@@ -4,7 +4,6 @@
 
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
-#include "pages/folder_name.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
@@ -14,10 +13,6 @@
 #include "state/text.h"
 
 static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
-static const char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
-static const char NO_SPACE_TEXT[] =
-    "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
-    "other program-s to free more disk space.";
 static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway";
 
 INT_PTR showDestinationPage(HWND owner) {
@@ -43,22 +38,8 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
 }
 
 static LRESULT onNext(HWND page) {
-    switch (judgeDestination(setup.browsePath, setup.folderName, setup.driveNotReady != 0, setup.freeKb)) {
-    case DESTINATION_OK: break;
-    case DESTINATION_NO_NAME:
-        MessageBoxA(page, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
-        SetFocus(GetDlgItem(page, IDC_DIRECTORY));
-        return 1;
-    // Nothing is made from a name that would leave the product folder or
-    // that the file system refuses, nor from a path too long for the copy.
-    case DESTINATION_BAD_NAME: MessageBoxA(page, INVALID_NAME_TEXT, "Warning", MB_ICONWARNING); return 1;
-    case DESTINATION_TOO_LONG: MessageBoxA(page, PATH_TOO_LONG_TEXT, "Warning", MB_ICONWARNING); return 1;
-    case DESTINATION_NOT_READY: MessageBoxA(page, NOT_READY_TEXT, "Warning", MB_ICONWARNING); return 0;
-    case DESTINATION_NO_SPACE:
-        // The answer is not used; the page stays.
-        MessageBoxA(page, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
-        return 0;
-    }
+    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    if (refused >= 0) return refused;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
     if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {

@@ -5,7 +5,6 @@
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/folder_list_win.h"
-#include "pages/folder_name.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/lead_bytes.h"
@@ -13,10 +12,6 @@
 #include "state/text.h"
 
 static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
-static const char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
-static const char NO_SPACE_TEXT[] =
-    "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
-    "other program-s to free more disk space.";
 
 static void showFreeSpace(HWND dialog) {
     formatFreeSpaceLabel(setup.messageText, sizeof setup.messageText, setup.freeKb);
@@ -64,26 +59,8 @@ static void readFolderName() {
 LRESULT onFolderBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     if (id == IDOK) {
         readFolderName();
-        switch (judgeDestination(setup.browsePath, setup.folderName, setup.driveNotReady != 0, setup.freeKb)) {
-        case DESTINATION_OK: break;
-        case DESTINATION_NO_NAME:
-            MessageBoxA(dialog, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
-            SetFocus(setup.folderNameEdit);
-            return 1;
-        case DESTINATION_BAD_NAME:
-            MessageBoxA(dialog, INVALID_NAME_TEXT, "Warning", MB_ICONWARNING);
-            SetFocus(setup.folderNameEdit);
-            return 1;
-        case DESTINATION_TOO_LONG:
-            MessageBoxA(dialog, PATH_TOO_LONG_TEXT, "Warning", MB_ICONWARNING);
-            SetFocus(setup.folderNameEdit);
-            return 1;
-        case DESTINATION_NOT_READY: MessageBoxA(dialog, NOT_READY_TEXT, "Warning", MB_ICONWARNING); return 0;
-        case DESTINATION_NO_SPACE:
-            // The answer is not used: the browser stays so that another drive can be picked.
-            MessageBoxA(dialog, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
-            return 0;
-        }
+        const int refused = refuseDestination(dialog, setup.folderNameEdit);
+        if (refused >= 0) return refused;
     }
     // Cancel undoes nothing: the page takes whatever the user made here.
     EndDialog(dialog, 0);
