@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "state/lead_bytes.h"
 #include "state/text.h"
 
 void formatCopyFailure(char *dest, size_t size, const char *from, const char *to) {
@@ -25,6 +26,8 @@ void formatCopyFailure(char *dest, size_t size, const char *from, const char *to
             toShown = room - fromShown;
         }
     }
+    fromShown = characterBoundary(from, fromShown);  // never half a double-byte character
+    toShown = characterBoundary(to, toShown);
     formatTextTo(dest, size, "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit", int(fromShown), from,
                  int(toShown), to);
 }

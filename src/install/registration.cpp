@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/text.h"
 
@@ -51,7 +52,7 @@ bool chooseProgramsFolder(char *dest, size_t size, uint32_t windowsVersion, cons
 
 int32_t startMenuFolderLength(const char *programsDir) {
     if (!programsDir) return 0;
-    const char *last = strrchr(programsDir, '\\');
+    const char *last = lastSeparator(programsDir);
     return static_cast<int32_t>(last ? last - programsDir : strlen(programsDir));
 }
 

@@ -13,10 +13,6 @@
 #include "state/text.h"
 
 static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
-static const char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
-static const char NO_SPACE_TEXT[] =
-    "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
-    "other program-s to free more disk space.";
 static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway";
 
 INT_PTR showDestinationPage(HWND owner) {
@@ -42,16 +38,8 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
 }
 
 static LRESULT onNext(HWND page) {
-    if (!setup.folderName[0]) {
-        MessageBoxA(page, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
-        SetFocus(GetDlgItem(page, IDC_DIRECTORY));
-        return 1;
-    }
-    if (!hasRoomForInstall(setup.freeKb)) {
-        // The answer is not used; the page stays.
-        MessageBoxA(page, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
-        return 0;
-    }
+    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    if (refused >= 0) return refused;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
     if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {

@@ -7,14 +7,11 @@
 #include "pages/folder_list_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
+#include "state/lead_bytes.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
 static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
-static const char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
-static const char NO_SPACE_TEXT[] =
-    "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
-    "other program-s to free more disk space.";
 
 static void showFreeSpace(HWND dialog) {
     formatFreeSpaceLabel(setup.messageText, sizeof setup.messageText, setup.freeKb);
@@ -40,21 +37,30 @@ LRESULT initFolderBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
     return 1;
 }
 
+// The edit's text, read with room to spare: a text cut at the buffer (where
+// the cut could drop half a double-byte character) is never taken for whole.
+static char editText[2 * FOLDER_NAME_SIZE + 2];
+
+static size_t readFolderNameEdit() {
+    int length = GetWindowTextA(setup.folderNameEdit, editText, sizeof editText);
+    if (length < 0) length = 0;
+    editText[sizeof editText - 1] = 0;
+    return textLength(editText);
+}
+
+// "OK" takes the edit's text as the name, at most 99 bytes and never half a
+// character.
+static void readFolderName() {
+    readFolderNameEdit();
+    editText[characterBoundary(editText, FOLDER_NAME_SIZE - 1)] = 0;
+    copyText(setup.folderName, editText);
+}
+
 LRESULT onFolderBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     if (id == IDOK) {
-        SendMessageA(setup.folderNameEdit, WM_GETTEXT, sizeof setup.folderName,
-                     reinterpret_cast<LPARAM>(setup.folderName));
-        setup.folderName[sizeof setup.folderName - 1] = 0;
-        if (!setup.folderName[0]) {
-            MessageBoxA(dialog, NO_DIRECTORY_TEXT, "Warning", MB_ICONWARNING);
-            SetFocus(setup.folderNameEdit);
-            return 1;
-        }
-        if (!hasRoomForInstall(setup.freeKb)) {
-            // The answer is not used: the browser stays so that another drive can be picked.
-            MessageBoxA(dialog, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
-            return 0;
-        }
+        readFolderName();
+        const int refused = refuseDestination(dialog, setup.folderNameEdit);
+        if (refused >= 0) return refused;
     }
     // Cancel undoes nothing: the page takes whatever the user made here.
     EndDialog(dialog, 0);
@@ -77,12 +83,8 @@ LRESULT onDriveSelected(HWND dialog, WORD, WORD code, LPARAM) {
 
 LRESULT onFolderNameEdited(HWND, WORD, WORD code, LPARAM) {
     if (code != EN_UPDATE || setup.folderNameGuard == 1) return 1;
-    // One character more than a name may have, so that a longer text shows.
-    char text[FOLDER_NAME_SIZE + 1] = "";
-    int length = GetWindowTextA(setup.folderNameEdit, text, sizeof text);
-    if (length < 0) length = 0;
-    if (length < FOLDER_NAME_SIZE) {
-        copyText(setup.folderName, text);
+    if (readFolderNameEdit() < static_cast<size_t>(FOLDER_NAME_SIZE)) {
+        copyText(setup.folderName, editText);
         return 1;
     }
     // Too long: the edit goes back to the name; writing it raises a nested

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "state/lead_bytes.h"
 #include "state/text.h"
 
 FolderRules folderRulesFor(int mode, int startMenuLimit) {
@@ -48,7 +49,7 @@ bool formatPathLine(char *line, size_t lineSize, const FolderRules &rules, const
 
 void goUp(char *path, const FolderRules &rules) {
     if (!path) return;
-    char *last = strrchr(path, '\\');
+    char *last = lastSeparator(path);
     if (!last) return;
     size_t at = static_cast<size_t>(last - path);
     if (rules.mode != START_MENU_MODE && at <= 3) {

@@ -8,17 +8,14 @@
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
 #include "shell/startup.h"
+#include "shell/startup_win.h"
 #include "state/setup_state.h"
 
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
-    // A longer argument would not fit sourceDir; refuse before anything starts.
-    if (!takeSourceDir(setup.sourceDir, sizeof setup.sourceDir, arguments)) {
-        MessageBoxA(nullptr, "The source path is too long.", "Setup", MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
-    if (setup.sourceDir[0] == 0) GetCurrentDirectoryA(sizeof setup.sourceDir, setup.sourceDir);
+    // A source directory that cannot be used ends the run before anything starts.
+    if (!prepareSourceDir(arguments)) return 0;
 
     LoadStringA(instance, IDS_CLASS_NAME, setup.className, sizeof setup.className);
     setup.instance = instance;

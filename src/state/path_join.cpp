@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "state/lead_bytes.h"
+
 namespace {
 
 bool joinWith(char *dest, size_t size, const char *dir, bool separator, const char *name) {
@@ -28,9 +30,7 @@ bool joinByLength(char *dest, size_t size, const char *dir, const char *name) {
 }
 
 bool joinByLastChar(char *dest, size_t size, const char *dir, const char *name) {
-    size_t dirLength = dir ? strlen(dir) : 0;
-    bool endsWithBackslash = dirLength > 0 && dir[dirLength - 1] == '\\';
-    return joinWith(dest, size, dir, !endsWithBackslash, name);
+    return joinWith(dest, size, dir, !endsWithSeparator(dir), name);
 }
 
 bool joinDirect(char *dest, size_t size, const char *dir, const char *name) {

@@ -58,6 +58,7 @@ struct SetupState {
     HWND folderBrowserList;
     HWND driveBox;
     int32_t folderNameGuard;
+    int32_t driveNotReady;  // the selected drive's free-space query failed
 
     // shortcut page
     uint32_t windowsVersion;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "state/lead_bytes.h"
+
 size_t textLength(const char *text) { return text ? strlen(text) : 0; }
 
 bool copyTextTo(char *dest, size_t size, const char *src) {
@@ -31,7 +33,10 @@ bool formatTextVa(char *dest, size_t size, const char *format, va_list args) {
         dest[0] = 0;
         return false;
     }
-    return static_cast<size_t>(wanted) < size;
+    if (static_cast<size_t>(wanted) < size) return true;
+    // Cut: never leave the first byte of a double-byte character at the end.
+    dest[characterBoundary(dest, size - 1)] = 0;
+    return false;
 }
 
 bool formatTextTo(char *dest, size_t size, const char *format, ...) {

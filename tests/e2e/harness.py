@@ -618,3 +618,59 @@ class Session:
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         image.save_png(path)
         return image
+
+
+# ---- code pages ----
+# Wine takes the ANSI code page from the Unix locale of its processes. A locale that the system
+# lacks is made with localedef into a folder of the build tree, once, shared by the scenarios.
+LOCALES = os.path.join(ROOT, "build", "locales")
+
+
+def locale_env(name):
+    """LOCPATH and LC_ALL for the Unix locale name ("ja_JP.UTF-8" gives code page 932)."""
+    folder = os.path.join(LOCALES, name)
+    if not os.path.isdir(folder):
+        os.makedirs(LOCALES, exist_ok=True)
+        source, charmap = name.split(".", 1)
+        work = tempfile.mkdtemp(prefix=".%s-" % name, dir=LOCALES)
+        # localedef warns about some locales' data and still writes them: its code is not checked,
+        # the files are.
+        subprocess.run(["localedef", "-i", source, "-f", charmap, os.path.join(work, name)],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not os.path.exists(os.path.join(work, name, "LC_CTYPE")):
+            shutil.rmtree(work, ignore_errors=True)
+            raise E2EError("localedef could not make %s" % name)
+        try:
+            os.rename(os.path.join(work, name), folder)  # another scenario may have made it meanwhile
+        except OSError:
+            pass
+        shutil.rmtree(work, ignore_errors=True)
+    return {"LOCPATH": LOCALES, "LC_ALL": name, "LANG": name}
+
+
+def ansi(text, code_page="cp932"):
+    """text as the driver reads and writes it: the bytes of the ANSI code page, one character each."""
+    return text.encode(code_page).decode("latin-1")
+
+
+def from_ansi(text, code_page="cp932"):
+    return text.encode("latin-1").decode(code_page)
+
+
+class InLocale:
+    """Mixed in before a Session class: its Wine processes run in the Unix locale `locale`
+    (set on the class or the instance before Wine starts)."""
+    locale = None
+
+    def _wine_up(self):
+        if self._driver is None and self.locale:
+            self.env.update(locale_env(self.locale))
+        super()._wine_up()
+
+
+def code_page(session):
+    """(ANSI, OEM) code pages of the session's Wine processes."""
+    rc, rows = session.driver.call("codepage")
+    if rc != 0:
+        raise E2EError("no code page")
+    return int(rows[0][1]), int(rows[0][2])

@@ -937,6 +937,12 @@ int cmdRelease() {
     return OK;
 }
 
+// The code pages the driver's process runs in (and so SETUP.EXE, started from the same locale).
+int cmdCodePage() {
+    out("codepage\t%u\t%u\n", GetACP(), GetOEMCP());
+    return OK;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -947,7 +953,7 @@ void usage() {
         "  key H KEY...  (Enter Escape Tab F4 Down Ctrl+V a ...)   type H TEXT   postkey H KEY...\n"
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
-        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives\n"
+        "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives   codepage\n"
         "  hold PATH   release\n");
 }
 
@@ -998,6 +1004,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "drives") rc = cmdDrives();
     else if (command == "hold") rc = cmdHold(args);
     else if (command == "release") rc = cmdRelease();
+    else if (command == "codepage") rc = cmdCodePage();
     else if (command == "help") {
         usage();
         rc = OK;

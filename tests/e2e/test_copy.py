@@ -296,10 +296,16 @@ class Cancelling(unittest.TestCase):
 
 class Failures(unittest.TestCase):
     def test_a_missing_medium_file_is_reported_and_earlier_rows_stay(self):
-        def remove_text05(session):
-            os.unlink(os.path.join(session.medium_dir, "text05.tx_"))
+        class TakenOutLater(Copying):
+            """text05.tx_ goes once start-up has checked the medium (a disc taken out)."""
 
-        with Copying(self, prepare=remove_text05) as s:
+            def start_setup(self, *args, **kw):
+                pid = super().start_setup(*args, **kw)
+                self.main_window()
+                os.unlink(os.path.join(self.medium_dir, "text05.tx_"))
+                return pid
+
+        with TakenOutLater(self) as s:
             box = s.wait_message_box(caption="Error", timeout=15)
             self.assertEqual(s.line(), line_of(4), "the line names the failing row")
             self.assertEqual(box.text, "Unable to copy a file:\nFrom=D:\\text05.tx_\nTo=%s\\pages\\text05.tx_"

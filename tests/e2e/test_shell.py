@@ -1,6 +1,7 @@
 # The shell as the user meets it: the backdrop, the agreement page, cancelling, and the ways
 # the run ends. Each scenario runs SETUP.EXE in its own fresh prefix on its own X screen.
 import os
+import shutil
 import unittest
 
 from harness import (EXIT_COMMAND, IDNO, IDOK, IDYES, ROOT, WM_CLOSE, WM_COMMAND, WM_TIMER, E2EError, Session)
@@ -185,13 +186,17 @@ class Arguments(unittest.TestCase):
     def test_arguments_that_fit_start_normally(self):
         cases = {
             "quoted": '"D:\\"',
-            "1999 characters": "D:\\" + "x" * 1996,
             "quoted with a blank": '"D:\\my medium"',
         }
         for name, arguments in cases.items():
             with self.subTest(name):
                 with Session("%s-%s" % (self.id(), name.replace(" ", "-"))) as s:
                     s.medium()
+                    # The medium's files lie in the folder the argument names.
+                    os.makedirs(os.path.join(s.medium_dir, "my medium"))
+                    for entry in os.listdir(s.medium_dir):
+                        if entry != "my medium":
+                            shutil.copy(os.path.join(s.medium_dir, entry), os.path.join(s.medium_dir, "my medium"))
                     s.start_setup(arguments)
                     s.main_window()
                     page = s.wait_page()

@@ -21,9 +21,10 @@ SHORTCUTS = [("Quelt.lnk", "quelt.exe", "Quelt"), ("Uninstall.lnk", "removeapp.e
 SUCCESS = ("Setup", "Quelt software was successfully installed")
 
 
-def lnkinfo(path):
-    """Target and description of a shortcut file as lnkinfo (liblnk-utils) reads them."""
-    out = subprocess.run(["lnkinfo", path], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+def lnkinfo(path, codepage="windows-1252"):
+    """Target and description of a shortcut file as lnkinfo (liblnk-utils) reads them; codepage
+    is the one its narrow strings were written in."""
+    out = subprocess.run(["lnkinfo", "-c", codepage, path], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, timeout=30).stdout.decode("utf-8", "replace")
     fields = {}
     for line in out.splitlines():

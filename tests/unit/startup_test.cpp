@@ -17,7 +17,10 @@ TEST(Startup, ArgumentBecomesTheSourceDirectory) {
         {"E:\\", "E:\\", "E:"},
         {"\"D:\\my setup\"", "D:\\my setup", "D:\\my setup"},
         {"\"D:\\\"", "D:\\", "D:"},
-        {"D:\\SETUP  ", "D:\\SETUP  ", "D:\\SETUP  "},  // trailing blanks stay
+        {"D:\\SETUP  ", "D:\\SETUP", "D:\\SETUP"},  // a path cannot end in a blank
+        {"\"D:\\my setup\" ", "D:\\my setup", "D:\\my setup"},  // blanks after the quotes go first
+        {"\"D:\\SETUP \"", "D:\\SETUP", "D:\\SETUP"},
+        {"D:\\ \t", "D:\\", "D:"},
         {"\"D:\\a", "\"D:\\a", "\"D:\\a"},              // only an enclosing pair is removed
         {"\"\"", "", ""},
         {"", "", ""},

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,30 @@ std::multiset<std::string> texts(HWND list) {
     std::multiset<std::string> result;
     for (const Item &item : listItems(list)) result.insert(item.text);
     return result;
+}
+
+// A thread timer, dispatched by the message box's own loop: keeps the text
+// of the box and presses its OK.
+std::string answeredText;
+
+BOOL CALLBACK findBox(HWND window, LPARAM found) {
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "#32770") == 0 && IsWindowVisible(window) && GetDlgItem(window, 0xFFFF)) {
+        *reinterpret_cast<HWND *>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+VOID CALLBACK answerWarning(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    char text[MESSAGE_TEXT_SIZE] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    answeredText = text;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
 }
 
 std::string windowText(HWND window) {
@@ -375,11 +400,16 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     EXPECT_STREQ(setup.installDir, "C:\\Program files\\Quelt");
     EXPECT_EQ(setup.dirSecurity.nLength, 12u);
 
-    // A join that would not fit is refused: no step, the path is kept.
+    // A join that would not fit is refused with the warning about long
+    // paths: no step, the path is kept.
     setup.freeKb = REQUIRED_KB;
     std::string tooLong = "C:\\" + std::string(PATH_SIZE - 6, 'l');
     copyText(setup.browsePath, tooLong.c_str());
+    answeredText.clear();
+    UINT_PTR answering = SetTimer(nullptr, 0, 20, answerWarning);
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    KillTimer(nullptr, answering);
+    EXPECT_EQ(answeredText, PATH_TOO_LONG_TEXT);
     EXPECT_EQ(std::string(setup.browsePath), tooLong);
     EXPECT_STREQ(setup.installDir, "C:\\Program files\\Quelt");
     MSG message;

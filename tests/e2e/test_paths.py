@@ -1,0 +1,374 @@
+# Paths as users give them: command lines with blanks, relative or no argument, a medium that
+# lacks a file, paths too long for the file functions, folder names that would leave the product
+# folder, a drive without its disc, and folders named in a double-byte or accented code page.
+import os
+import shutil
+import unittest
+
+from harness import (IDCANCEL, IDNO, IDOK, IDYES, DIST, InLocale, Session, ansi, code_page, from_ansi)
+from test_copy import DEFAULT_DIR, Copying
+from test_destination import Destination, wait_until
+from test_shortcut import SHORTCUTS, Installing, lnkinfo
+
+MEDIUM_FILES = ["text%02d.tx_" % n for n in range(1, 11)]
+TOO_LONG = "The source path is too long."
+INVALID_NAME = ("A folder name may not be \".\" or \"..\", contain any of the characters \\ / : * ? \" < > |, "
+                "consist of blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, "
+                "COM1 to COM9, LPT1 to LPT9, also with an extension).")
+PATH_TOO_LONG = ("The installation directory is too long: the path of an installed file would be longer than "
+                 "259 characters. Choose a shorter directory.")
+NOT_READY = "The drive is not ready. Insert a disk into the drive or choose another drive."
+DIRECTORY, BROWSE, PATH_LINE, FREE_SPACE, FOLDER_NAME, FOLDER_LIST, DRIVE_BOX = 101, 100, 102, 103, 105, 107, 104
+UP_ICON, NEW_FOLDER_ICON, FOLDER_ICON = 1, 2, 0
+UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
+APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quelt"
+
+
+def tree(folder):
+    """Every path below folder, relative to it."""
+    found = set()
+    for parent, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(parent, name), folder))
+    return found
+
+
+class CommandLines(unittest.TestCase):
+    def install_with(self, arguments, cwd=None):
+        """SETUP.EXE from D:\\ with this argument string (and current directory) installs fully."""
+
+        class Started(Copying):
+            def start_setup(self, _root, **kw):
+                return super().start_setup(arguments, cwd=cwd)
+
+        with Started(self) as s:
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
+            # The payload files of rows 10 and 11 stay in the source directory: D:\.
+            self.assertTrue({"text11.tx_", "text12.tx_"} <= set(os.listdir(s.medium_dir)))
+
+    def test_an_unquoted_path_with_a_trailing_blank(self):
+        self.install_with("D:\\ ")
+
+    def test_a_quoted_path_followed_by_a_blank(self):
+        self.install_with('"D:\\"  ')
+
+    def test_a_relative_argument_is_made_absolute_before_the_page_changes_directory(self):
+        self.install_with(".", cwd="D:\\")
+
+    def test_no_argument_from_elsewhere_uses_the_folder_of_setup_exe(self):
+        self.install_with("", cwd="C:\\windows")
+
+    def check_refused_at_start(self, s, text):
+        """One message with text, nothing else on screen, exit 0, nothing made on C:."""
+        before = tree(os.path.join(s.prefix, "drive_c"))
+        box = s.wait_message_box()
+        self.assertEqual((box.caption, box.text, box.buttons), ("Setup", text, [IDOK]))
+        self.assertEqual([w.hwnd for w in s.windows()], [box.hwnd], "nothing but the message")
+        s.answer(box, IDOK)
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertIsNone(s.find_window("SETUP", timeout=0), "no main window was made")
+        self.assertEqual(tree(os.path.join(s.prefix, "drive_c")) - before, set())
+
+    def test_a_missing_medium_file_is_named_before_anything_is_made(self):
+        for missing in ("text01.tx_", "text10.tx_"):
+            with self.subTest(missing), Session("%s-%s" % (self.id(), missing)) as s:
+                s.medium()
+                os.unlink(os.path.join(s.medium_dir, missing))
+                s.start_setup("D:\\")
+                self.check_refused_at_start(
+                    s, "A file of the setup medium is missing:\nD:\\%s\n\nSetup cannot continue." % missing)
+
+    def test_a_folder_without_the_medium_is_refused(self):
+        with Session(self.id()) as s:
+            s.medium()
+            os.makedirs(os.path.join(s.medium_dir, "empty"))
+            s.start_setup('"D:\\empty"')
+            self.check_refused_at_start(
+                s, "A file of the setup medium is missing:\nD:\\empty\\text01.tx_\n\nSetup cannot continue.")
+
+    def test_the_longest_medium_path_259_starts_and_260_is_refused(self):
+        # "remove~1.ex_" and its separator make the longest path: 13 characters after the folder.
+        for length, starts in ((246, True), (247, False)):
+            with self.subTest(length), Session("%s-%d" % (self.id(), length)) as s:
+                s.medium()
+                parts, left = [], length - 3  # after D:\
+                while left > 0:
+                    part = min(left, 120)
+                    if left - part == 1:  # never leave a lone separator's worth
+                        part -= 2
+                    parts.append("m" * (part - (1 if left - part > 0 else 0)))
+                    left -= part
+                folder = "\\".join(parts)
+                self.assertEqual(len("D:\\" + folder), length)
+                unix = os.path.join(s.medium_dir, *parts)
+                os.makedirs(unix)
+                for name in MEDIUM_FILES:
+                    shutil.copy(os.path.join(DIST, name), unix)
+                s.start_setup("D:\\" + folder)
+                if starts:
+                    page = s.wait_page()
+                    self.assertEqual(s.text(page.hwnd, IDOK), "I Agree")
+                    self.assertIsNone(s.message_box(timeout=0))
+                else:
+                    self.check_refused_at_start(s, TOO_LONG)
+
+
+class FolderNames(unittest.TestCase):
+    def warned(self, s, owner, text):
+        box = s.wait_message_box(caption="Warning")
+        self.assertEqual((box.text, box.owner), (text, owner))
+        s.answer(box, IDOK)
+
+    def test_dot_dot_windows_is_refused_by_ok_and_next_and_nothing_is_written(self):
+        with Destination(self) as s:
+            windows_before = tree(os.path.join(s.drive_c, "windows"))
+            program_files_before = tree(s.program_files)
+            browser = s.browse()
+            s.set_text(browser.hwnd, FOLDER_NAME, "..\\..\\windows")
+            s.click(browser.hwnd, IDOK)
+            self.warned(s, browser.hwnd, INVALID_NAME)
+            self.assertIsNotNone(s.find_window("#32770", "Setup - directory", timeout=0), "the browser stays")
+            # Cancel keeps the name; "Next" refuses it in turn and the page stays.
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            self.assertEqual(wait_until(s.edit, "C:\\Program files\\..\\..\\windows"),
+                             "C:\\Program files\\..\\..\\windows")
+            s.click(s.page.hwnd, IDOK)
+            self.warned(s, s.page.hwnd, INVALID_NAME)
+            self.assertIsNone(s.wait_exit(0))
+            s.click(s.page.hwnd, IDCANCEL)
+            s.answer_message_box(IDYES, caption="Question")
+            s.answer_message_box(IDOK)  # "Program will exit"
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(tree(os.path.join(s.drive_c, "windows")) - windows_before, set())
+            self.assertEqual(tree(s.program_files) - program_files_before, set())
+            self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
+
+    def test_ok_refuses_each_kind_of_invalid_name_and_takes_an_ordinary_one(self):
+        with Destination(self) as s:
+            browser = s.browse()
+            for name in (".", "a:b", "what?", "   ", "Quelt.", "Quelt ", "CON", "lpt1.txt", "nul.tar.gz"):
+                with self.subTest(name):
+                    s.set_text(browser.hwnd, FOLDER_NAME, name)
+                    s.click(browser.hwnd, IDOK)
+                    self.warned(s, browser.hwnd, INVALID_NAME)
+            s.set_text(browser.hwnd, FOLDER_NAME, "Quelt 2.0 (test)")
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            self.assertEqual(wait_until(s.edit, "C:\\Program files\\Quelt 2.0 (test)"),
+                             "C:\\Program files\\Quelt 2.0 (test)")
+
+    def walk_deep(self, s, browser):
+        """Into the new-folder item three times (Quelt, then 99 p, then 99 q): C:\\Program files
+        and 206 characters, 222 in all. The item shows the name of the fill before."""
+        walked = "C:\\Program files"
+        for shown, typed in (("Quelt", "p" * 99), ("p" * 99, "q" * 99), ("q" * 99, "r")):
+            s.set_text(browser.hwnd, FOLDER_NAME, typed)
+            s.double_click(shown, NEW_FOLDER_ICON)
+            walked += "\\" + shown
+            self.assertEqual(wait_until(s.path_line, walked + "\\" + typed), walked + "\\" + typed)
+        self.assertEqual(len(walked), 222)
+        return walked
+
+    def test_an_installation_directory_whose_longest_file_path_passes_259_is_refused(self):
+        # "\" and 19 letters after the walked 222 give 242 characters, whose longest file path
+        # (\pages\text01.tx_) has 259; 20 letters make 260.
+        with Destination(self) as s:
+            browser = s.browse()
+            walked = self.walk_deep(s, browser)
+            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 20)
+            s.click(browser.hwnd, IDOK)
+            self.warned(s, browser.hwnd, PATH_TOO_LONG)
+            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 19)
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 19)), 242)
+            # The folders above it do not exist, so "Next" gets as far as the question.
+            s.click(s.page.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertTrue(box.text.startswith("Directory allready exsist"), box.text)
+            s.answer(box, IDNO)
+            s.answer_message_box(IDOK)
+            self.assertEqual(s.wait_exit(), 0)
+
+    def test_next_refuses_a_path_one_character_longer(self):
+        with Destination(self) as s:
+            browser = s.browse()
+            walked = self.walk_deep(s, browser)
+            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 20)
+            # Cancel keeps the name, which "OK" would have refused: "Next" refuses it.
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 20)), 243)
+            s.click(s.page.hwnd, IDOK)
+            self.warned(s, s.page.hwnd, PATH_TOO_LONG)
+            self.assertIsNone(s.wait_exit(0), "the page stays")
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
+
+
+class DriveNotReady(unittest.TestCase):
+    def test_a_drive_whose_free_space_cannot_be_read_is_not_ready(self):
+        def removable(s):
+            s.disc = os.path.join(s.dir, "disc")
+            os.makedirs(s.disc)
+            s.add_drive("e", s.disc)
+
+        with Destination(self, prepare=removable) as s:
+            # The disc goes once the drive table holds E:.
+            shutil.rmtree(s.disc)
+            browser = s.browse()
+            items, _ = s.combo_items(browser.hwnd, DRIVE_BOX)
+            names = [i.text for i in items]
+            self.assertIn("E:\\", names)
+            s.combo_pick(browser.hwnd, DRIVE_BOX, names.index("E:\\"))
+            wait_until(s.path_line, "E:\\Quelt")
+            self.assertEqual(s.free_kb(), 0, "the label shows 0 KB")
+            s.click(browser.hwnd, IDOK)
+            box = s.wait_message_box(caption="Warning")
+            self.assertEqual(box.text, NOT_READY)
+            s.answer(box, IDOK)
+            self.assertIsNotNone(s.find_window("#32770", "Setup - directory", timeout=0), "the browser stays")
+            s.click(browser.hwnd, IDCANCEL)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            s.click(s.page.hwnd, IDOK)
+            box = s.wait_message_box(caption="Warning")
+            self.assertEqual(box.text, NOT_READY)
+            s.answer(box, IDOK)
+            self.assertIsNone(s.wait_exit(0), "the page stays")
+
+
+class InstallingIn(InLocale, Installing):
+    """A whole installation in a Unix locale, from a medium in folder `medium` of D:."""
+
+    def __init__(self, test, locale, code, medium=None, prepare=None):
+        super().__init__(test, prepare=prepare)
+        self.locale, self.code, self.medium_name = locale, code, medium
+
+    # The folder browser as the destination scenarios drive it (self.page, self.browser).
+    browse, edit, path_line, items, double_click = (Destination.browse, Destination.edit, Destination.path_line,
+                                                    Destination.items, Destination.double_click)
+
+    def ansi(self, text):
+        return ansi(text, self.code)
+
+    def open(self):
+        Session.open(self)
+        if self.medium_name:
+            folder = os.path.join(self.dir, "disc")
+            shutil.copytree(DIST, os.path.join(folder, self.medium_name))
+            self.medium_dir = os.path.join(folder, self.medium_name)
+            self.add_drive("d", folder)
+        else:
+            self.medium()
+        if self.prepare:
+            self.prepare(self)
+        source = "D:\\" + (self.medium_name or "")
+        self.start_setup(self.ansi(source), exe=self.ansi(source.rstrip("\\") + "\\SETUP.EXE"))
+
+    def check_installed_in(self, test, install_dir, shortcut_dir):
+        """install_dir and shortcut_dir as Unicode: the 24 files, the registry and the links."""
+        base = self.unix_path(install_dir)
+        test.assertEqual(len(tree(base)), 24 + 2, sorted(tree(base)))
+        test.assertTrue(os.path.isfile(os.path.join(base, "audio", "theme.mp3")))
+        expected = {"DisplayName": ("REG_SZ", "Quelt"), "Scdir": ("REG_SZ", shortcut_dir),
+                    "Progdir": ("REG_SZ", install_dir),
+                    "UninstallString": ("REG_SZ", ('"%s\\removeapp.exe"' if " " in install_dir else "%s\\removeapp.exe")
+                                        % install_dir)}
+        oem = "cp%d" % code_page(self)[1]  # reg writes its output in the OEM code page
+        uninstall = {k: (t, from_ansi(v, oem)) for k, (t, v) in self.reg_query(UNINSTALL_KEY).items()}
+        test.assertEqual(uninstall, expected)
+        # The default value's name is written in the locale's language: "(Default)", "(par défaut)" ...
+        app_path = {("" if k.startswith("(") else k): (t, from_ansi(v, oem))
+                    for k, (t, v) in self.reg_query(APP_PATH_KEY).items()}
+        test.assertEqual(app_path, {"": ("REG_SZ", install_dir + "\\QUELT.EXE"), "Path": ("REG_SZ", install_dir)})
+        folder = self.unix_path(shortcut_dir)
+        test.assertEqual(sorted(os.listdir(folder)), sorted(link for link, _, _ in SHORTCUTS))
+        for link, target, description in SHORTCUTS:
+            info = lnkinfo(os.path.join(folder, link), self.code.replace("cp", "windows-"))
+            test.assertEqual(info.get("Local path"), install_dir + "\\" + target, link)
+            test.assertEqual(info.get("Description"), description, link)
+
+
+SHORTCUT_DIR = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quelt"
+
+
+class CodePages(unittest.TestCase):
+    # Code page 932: 表 is 0x95 0x5C, a trail byte that is "\"; ソフト ends its characters in
+    # "\", "t" and "g", データ starts with a trail byte "f". Code page 1252: accented letters.
+    CASES = (("ja_JP.UTF-8", "cp932", 932, "\u30bd\u30d5\u30c8\u8868\u30c7\u30fc\u30bf"),
+             ("fr_FR.UTF-8", "cp1252", 1252, "Donn\u00e9es Caf\u00e9 \u00e0 \u00e9t\u00e9"))
+
+    def medium_folder(self, locale, code, number, name):
+        with InstallingIn(self, locale, code, medium=name) as s:
+            self.assertEqual(code_page(s)[0], number)
+            page = s.to_shortcut_page()
+            s.finish_and_close(self, page, SHORTCUT_DIR)
+            s.check_installed_in(self, DEFAULT_DIR, SHORTCUT_DIR)
+            # The payload files of rows 10 and 11 stayed in the medium's own folder.
+            self.assertTrue({"text11.tx_", "text12.tx_"} <= set(os.listdir(s.medium_dir)))
+
+    def test_a_medium_folder_with_double_byte_characters_installs_completely(self):
+        self.medium_folder(*self.CASES[0])
+
+    def test_a_medium_folder_with_accented_letters_installs_completely(self):
+        self.medium_folder(*self.CASES[1])
+
+    def destination_folder(self, locale, code, number, name):
+        def folder_on_c(s):
+            os.makedirs(os.path.join(s.prefix, "drive_c", "Program Files", name))
+
+        with InstallingIn(self, locale, code, prepare=folder_on_c) as s:
+            self.assertEqual(code_page(s)[0], number)
+            page = s.next_page("I Agree")
+            s.key(page.hwnd, "Enter")
+            page = s.next_page("Next")
+            s.page = page
+            browser = s.browse()
+            inside = "C:\\Program files\\" + name
+            s.double_click(s.ansi(name), FOLDER_ICON)
+            self.assertEqual(from_ansi(s.path_line(), code), inside + "\\Quelt")
+            s.double_click("........", UP_ICON)
+            self.assertEqual(from_ansi(s.path_line(), code), "C:\\Program files\\Quelt")
+            s.double_click(s.ansi(name), FOLDER_ICON)
+            self.assertEqual(from_ansi(s.path_line(), code), inside + "\\Quelt")
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            install_dir = inside + "\\Quelt"
+            self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(install_dir)), code), install_dir)
+            s.key(page.hwnd, "Enter")
+            page = s.wait_page(timeout=20, exclude=s.seen)
+            s.seen.append(page)
+            if s.button_text(page) != "Finnish":
+                page = s.next_page("Finnish", timeout=60)
+            s.install_dir = s.ansi(install_dir)
+            s.finish_and_close(self, page, SHORTCUT_DIR)
+            s.check_installed_in(self, install_dir, SHORTCUT_DIR)
+
+    def test_a_destination_with_double_byte_characters_chosen_up_and_back_in(self):
+        self.destination_folder(*self.CASES[0])
+
+    def test_a_destination_with_accented_letters_chosen_up_and_back_in(self):
+        self.destination_folder(*self.CASES[1])
+
+    def test_the_folder_name_holds_99_bytes_of_whole_double_byte_characters(self):
+        with InstallingIn(self, "ja_JP.UTF-8", "cp932") as s:
+            page = s.next_page("I Agree")
+            s.key(page.hwnd, "Enter")
+            s.page = s.next_page("Next")
+            browser = s.browse()
+            fits = s.ansi("\u8868" * 49 + "a")  # 99 bytes
+            s.set_text(browser.hwnd, FOLDER_NAME, fits)
+            self.assertEqual(wait_until(lambda: s.text(browser.hwnd, FOLDER_NAME), fits), fits)
+            # 101 bytes: refused whole, never taken cut to 99 or 100 bytes.
+            s.set_text(browser.hwnd, FOLDER_NAME, s.ansi("\u8868" * 50 + "a"))
+            self.assertEqual(wait_until(lambda: s.text(browser.hwnd, FOLDER_NAME), fits), fits)
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            expected = "C:\\Program files\\" + "\u8868" * 49 + "a"
+            self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(expected))), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()

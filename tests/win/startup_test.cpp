@@ -1,0 +1,49 @@
+// Start-up on the platform: the error mode, the lead-byte table from the code
+// page and a source directory made absolute, over a medium in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "install/manifest.h"
+#include "shell/startup_win.h"
+#include "state/lead_bytes.h"
+#include "state/setup_state.h"
+
+TEST(StartupOnThePlatform, TakesTheCodePageAndAnAbsoluteSourceDirHoldingTheMedium) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    std::string folder = std::string(temp) + "quelt-startup-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    for (int row = 0; row < FIRST_PAYLOAD_ROW; ++row) {
+        HANDLE file = CreateFileA((folder + "\\" + sourceName[row]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    char before[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof before, before);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    char full[MAX_PATH] = "";
+    GetFullPathNameA(".", sizeof full, full, nullptr);  // the folder as the platform spells it
+
+    UINT previousMode = SetErrorMode(0);
+    std::string quoted = "\"" + folder + "\"  ";
+    const char *arguments[] = {".", "", quoted.c_str()};
+    for (const char *argument : arguments) {
+        setup.sourceDir[0] = 0;
+        SetErrorMode(0);
+        ASSERT_TRUE(prepareSourceDir(argument)) << argument;
+        EXPECT_STREQ(setup.sourceDir, full) << argument;
+        EXPECT_TRUE(SetErrorMode(0) & SEM_FAILCRITICALERRORS) << argument;
+    }
+    SetErrorMode(previousMode);
+    for (unsigned byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(isLeadByte(static_cast<unsigned char>(byte)), IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0)
+            << byte;
+
+    SetCurrentDirectoryA(before);
+    for (int row = 0; row < FIRST_PAYLOAD_ROW; ++row) DeleteFileA((folder + "\\" + sourceName[row]).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
