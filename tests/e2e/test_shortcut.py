@@ -1,6 +1,6 @@
 # The last page as the user meets it: the whole installation with Enter on every page, the Start
-# Menu browser, cancelling, and a machine of the 95 family. Each scenario runs SETUP.EXE in its
-# own fresh prefix on its own X screen.
+# Menu browser and cancelling; each Windows version in turn is in test_versions.py. Each scenario
+# runs SETUP.EXE in its own fresh prefix on its own X screen.
 import os
 import shutil
 import subprocess
@@ -284,24 +284,3 @@ class CancellingTheShortcutPage(unittest.TestCase):
             for name in ("quelt.exe", "removeapp.exe", "notes.wri"):
                 self.assertTrue(os.path.isfile(os.path.join(s.unix_path(s.install_dir), name)), name)
             self.assertIsNone(s.shell_window("Quelt", timeout=1))
-
-
-class Windows95Family(unittest.TestCase):
-    def test_win98_keeps_the_windows_directory_start_menu_and_registers_under_windows(self):
-        programs = "C:\\windows\\Start Menu\\Programs"
-
-        def start_menu_of_such_a_machine(s):
-            os.makedirs(s.unix_path(programs + "\\Accessories"), exist_ok=True)
-
-        with Installing(self, version="win98", prepare=start_menu_of_such_a_machine) as s:
-            page = s.to_shortcut_page()
-            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), programs + "\\Quelt")
-            browser = s.open_browser(page)
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), programs + "\\Quelt")
-            items = sorted(i.text for i in s.list_items(browser.hwnd, IDC_START_MENU_LIST))
-            self.assertEqual(items, ["........", "Accessories", "Quelt"])
-            s.click(browser.hwnd, IDOK)
-            self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            s.finish_and_close(self, page, programs + "\\Quelt")
-            s.check_installed(self, programs + "\\Quelt")
-            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
