@@ -10,7 +10,7 @@ import unittest
 from harness import IDCANCEL, IDOK, IDYES, E2EError, Session
 from test_copy import DEFAULT_DIR, ORIGINALS, ROWS, Copying, read
 from test_shortcut import COMMON_PROGRAMS, IDC_BROWSE, IDC_SHORTCUT_DIR, IDC_START_MENU_LIST, \
-    IDC_START_MENU_PATH, Installing
+    IDC_START_MENU_PATH, Installing, double_click_item
 
 FAMILY_95 = ("win95", "win98", "winme")
 FAMILY_NT = ("nt40", "win2k", "winxp", "win7", "win10")
@@ -67,15 +67,10 @@ class InVersion(Installing):
         return sorted(item.text for item in self.list_items(dialog.hwnd, control))
 
     def double_click(self, dialog, control, path_line, text):
-        """Double-clicks the item and waits until the path line has changed."""
-        before = self.text(dialog.hwnd, path_line)
+        """Double-clicks the item with this text; returns the path line once it has changed."""
         for item in self.list_items(dialog.hwnd, control):
             if item.text == text:
-                self.list_double_click(dialog.hwnd, control, item.index)
-                deadline = time.monotonic() + 10
-                while self.text(dialog.hwnd, path_line) == before and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                return self.text(dialog.hwnd, path_line)
+                return double_click_item(self, dialog.hwnd, control, path_line, item.index)
         raise E2EError("no item %r in %s" % (text, self.items(dialog, control)))
 
 
