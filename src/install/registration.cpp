@@ -41,7 +41,7 @@ bool chooseProgramsFolder(char *dest, size_t size, uint32_t windowsVersion, cons
     bool whole;
     if (!isWindows95Family(windowsVersion) && commonPrograms && commonPrograms[0]) {
         whole = copyTextTo(dest, size, commonPrograms);
-    } else if (!isWindows95Family(windowsVersion) && userPrograms && userPrograms[0]) {
+    } else if (userPrograms && userPrograms[0]) {
         whole = copyTextTo(dest, size, userPrograms);
     } else {
         whole = joinDirect(dest, size, windowsDir, "\\Start Menu\\Programs");

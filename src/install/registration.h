@@ -53,11 +53,13 @@ bool buildRegistryText(char *dest, size_t size, RegistryData data, const char *i
 // GetVersion with the top bit set and a major version of 4 or more.
 bool isWindows95Family(uint32_t windowsVersion);
 
-// The Start Menu's programs folder. The 95 family keeps the Windows directory
-// followed by "\Start Menu\Programs" (no test of its last character); the NT
-// family takes the all-users folder the shell reports, then the user's, then
-// that same Windows directory rule. A folder the shell did not report is null
-// or empty. False, dest emptied, when the result does not fit.
+// The Start Menu's programs folder. The NT family takes the all-users folder
+// the shell reports, then the user's; the 95 family, whose shell knows no
+// all-users folder, takes the user's (the profile's Start Menu where profiles
+// are on). Without a folder from the shell, the Windows directory followed by
+// "\Start Menu\Programs" (no test of its last character). A folder the shell
+// did not report is null or empty; commonPrograms is not looked at on the 95
+// family. False, dest emptied, when the result does not fit.
 bool chooseProgramsFolder(char *dest, size_t size, uint32_t windowsVersion, const char *commonPrograms,
                           const char *userPrograms, const char *windowsDir);
 

@@ -20,8 +20,9 @@
 
 using SpecialFolderPathA = BOOL(WINAPI *)(HWND, LPSTR, int, BOOL);
 
-// The shell of the first 95 family releases has no SHGetSpecialFolderPathA,
-// so it is looked up rather than imported.
+// The shell of the first 95 family releases has no SHGetSpecialFolderPathA
+// (it comes with the 4.71 shell), so it is looked up rather than imported;
+// without it the Windows directory rule applies.
 static bool shellFolder(int folder, char (&path)[MAX_PATH]) {
     path[0] = 0;
     HMODULE shell = GetModuleHandleA("shell32.dll");
@@ -48,7 +49,8 @@ LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
     setup.windowsVersion = GetVersion();
     char commonPrograms[MAX_PATH] = "";
     char userPrograms[MAX_PATH] = "";
-    if (!isWindows95Family(setup.windowsVersion) && !shellFolder(CSIDL_COMMON_PROGRAMS, commonPrograms))
+    // The 95 family has no all-users Start Menu; its shell answers for the user only.
+    if (isWindows95Family(setup.windowsVersion) || !shellFolder(CSIDL_COMMON_PROGRAMS, commonPrograms))
         shellFolder(CSIDL_PROGRAMS, userPrograms);
     static char windowsDir[PATH_SIZE];
     GetWindowsDirectoryA(windowsDir, sizeof windowsDir);

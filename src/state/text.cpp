@@ -28,12 +28,22 @@ bool appendTextTo(char *dest, size_t size, const char *src) {
 
 bool formatTextVa(char *dest, size_t size, const char *format, va_list args) {
     if (!dest || size == 0) return false;
+#ifdef _WIN32
+    // The system C runtime's own formatter, which every msvcrt.dll has; the
+    // runtime's C99 one would bring its whole printf engine into the program.
+    // It leaves a result of exactly the count unterminated and reports a cut
+    // with -1, having written what fitted.
+    int written = _vsnprintf(dest, size - 1, format, args);
+    dest[size - 1] = 0;
+    if (written >= 0) return true;
+#else
     int wanted = vsnprintf(dest, size, format, args);
     if (wanted < 0) {
         dest[0] = 0;
         return false;
     }
     if (static_cast<size_t>(wanted) < size) return true;
+#endif
     // Cut: never leave the first byte of a double-byte character at the end.
     dest[characterBoundary(dest, size - 1)] = 0;
     return false;

@@ -1,9 +1,10 @@
 # The last page as the user meets it: the whole installation with Enter on every page, the Start
-# Menu browser, cancelling, and a machine of the 95 family. Each scenario runs SETUP.EXE in its
-# own fresh prefix on its own X screen.
+# Menu browser and cancelling; each Windows version in turn is in test_versions.py. Each scenario
+# runs SETUP.EXE in its own fresh prefix on its own X screen.
 import os
 import shutil
 import subprocess
+import time
 import unittest
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
@@ -32,6 +33,17 @@ def lnkinfo(path, codepage="windows-1252"):
         if colon and name not in fields:
             fields[name.strip()] = value.strip()
     return fields
+
+
+def double_click_item(s, dialog, list_id, path_id, index):
+    """Double-clicks item index of a browser's list (the message is posted) and waits until the
+    list is filled again: the path line changes. Returns the new path line."""
+    before = s.text(dialog, path_id)
+    s.list_double_click(dialog, list_id, index)
+    deadline = time.monotonic() + 10
+    while s.text(dialog, path_id) == before and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return s.text(dialog, path_id)
 
 
 class Installing(Session):
@@ -181,11 +193,14 @@ class StartMenuBrowser(unittest.TestCase):
     def texts(self, s, browser):
         return sorted(item.text for item in s.list_items(browser.hwnd, IDC_START_MENU_LIST))
 
+    def double_click(self, s, browser, item):
+        double_click_item(s, browser.hwnd, IDC_START_MENU_LIST, IDC_START_MENU_PATH, item.index)
+
     def test_into_a_sub_folder_and_ok_puts_the_shortcuts_there(self):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
-            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "Administrative Tools").index)
+            self.double_click(s, browser, self.item(s, browser, "Administrative Tools"))
             folder = COMMON_PROGRAMS + "\\Administrative Tools"
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder + "\\Quelt")
             self.assertEqual(self.texts(s, browser), ["........", "Quelt"], "an empty folder: up and the new folder")
@@ -200,7 +215,7 @@ class StartMenuBrowser(unittest.TestCase):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
-            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "StartUp").index)
+            self.double_click(s, browser, self.item(s, browser, "StartUp"))
             s.key(browser.hwnd, "Escape")
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
             folder = COMMON_PROGRAMS + "\\StartUp\\Quelt"
@@ -223,11 +238,11 @@ class StartMenuBrowser(unittest.TestCase):
             # The new-folder item (green folder, the product name) leads into a folder that does not exist yet.
             new_folder = self.item(s, browser, "Quelt")
             self.assertNotEqual(new_folder.image, self.item(s, browser, "StartUp").image)
-            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, new_folder.index)
+            self.double_click(s, browser, new_folder)
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), COMMON_PROGRAMS + "\\Quelt\\Quelt")
             self.assertEqual(self.texts(s, browser), ["........", "Quelt"])
             for expected in (COMMON_PROGRAMS, start_menu):
-                s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "........").index)
+                self.double_click(s, browser, self.item(s, browser, "........"))
                 self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), expected + "\\Quelt")
             # At the Start Menu folder there is no parent item left to climb with.
             self.assertNotIn("........", self.texts(s, browser))
@@ -240,7 +255,7 @@ class StartMenuBrowser(unittest.TestCase):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
-            s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "Quelt").index)
+            self.double_click(s, browser, self.item(s, browser, "Quelt"))
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
             folder = COMMON_PROGRAMS + "\\Quelt\\Quelt"
@@ -285,24 +300,3 @@ class CancellingTheShortcutPage(unittest.TestCase):
             for name in ("quelt.exe", "removeapp.exe", "notes.wri"):
                 self.assertTrue(os.path.isfile(os.path.join(s.unix_path(s.install_dir), name)), name)
             self.assertIsNone(s.shell_window("Quelt", timeout=1))
-
-
-class Windows95Family(unittest.TestCase):
-    def test_win98_keeps_the_windows_directory_start_menu_and_registers_under_windows(self):
-        programs = "C:\\windows\\Start Menu\\Programs"
-
-        def start_menu_of_such_a_machine(s):
-            os.makedirs(s.unix_path(programs + "\\Accessories"), exist_ok=True)
-
-        with Installing(self, version="win98", prepare=start_menu_of_such_a_machine) as s:
-            page = s.to_shortcut_page()
-            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), programs + "\\Quelt")
-            browser = s.open_browser(page)
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), programs + "\\Quelt")
-            items = sorted(i.text for i in s.list_items(browser.hwnd, IDC_START_MENU_LIST))
-            self.assertEqual(items, ["........", "Accessories", "Quelt"])
-            s.click(browser.hwnd, IDOK)
-            self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            s.finish_and_close(self, page, programs + "\\Quelt")
-            s.check_installed(self, programs + "\\Quelt")
-            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))

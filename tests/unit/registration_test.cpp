@@ -117,8 +117,10 @@ TEST(Registration, ProgramsFolderForEachFamilyAndFallback) {
         {0x1DB10106u, nullptr, user, "C:\\windows", user},
         {0x1DB10106u, "", user, "C:\\windows", user},
         {0x1DB10106u, nullptr, nullptr, "C:\\windows", "C:\\windows\\Start Menu\\Programs"},
-        // The 95 family ignores what the shell reports.
-        {0xC0000A04u, common, user, "C:\\WINDOWS", "C:\\WINDOWS\\Start Menu\\Programs"},
+        // The 95 family takes the user's folder from the shell and never an all-users one.
+        {0xC0000A04u, common, user, "C:\\WINDOWS", user},
+        {0xC0000A04u, common, nullptr, "C:\\WINDOWS", "C:\\WINDOWS\\Start Menu\\Programs"},
+        {0xC0005A04u, nullptr, "", "C:\\WINDOWS", "C:\\WINDOWS\\Start Menu\\Programs"},
         // A Windows directory at a drive root doubles the backslash.
         {0xC0000004u, nullptr, nullptr, "C:\\", "C:\\\\Start Menu\\Programs"},
     };
@@ -139,6 +141,7 @@ TEST(Registration, TheBrowserClimbsNoHigherThanTheStartMenuFolder) {
     } cases[] = {
         {"C:\\WINDOWS\\Start Menu\\Programs", 21},
         {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", 43},
+        {"C:\\WINDOWS\\Profiles\\me\\Start Menu\\Programs", 33},
         {"C:\\\\Start Menu\\Programs", 14},
         {"Programs", 8},
         {"", 0},

@@ -9,4 +9,9 @@ for bench in "$root"/*_bench.sh; do
     bash "$bench" || { echo "$(basename "$bench"): failed" >&2; status=1; }
     echo
 done
+
+# The size of SETUP.EXE: each section, and everything but the resources.
+echo "==== setup image size"
+python3 "$root/../imagecheck/pe_image.py" sizes "$root/../../dist/SETUP.EXE" || { echo "image size: failed" >&2; status=1; }
+echo
 exit $status
