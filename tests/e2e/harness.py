@@ -618,3 +618,10 @@ class Session:
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         image.save_png(path)
         return image
+
+    # ---- clicks that arrive together ----
+
+    def clicks(self, hwnd, *ids):
+        """Posts BM_CLICK to each of these buttons of dialog hwnd, all queued before the program
+        handles the first (the same button twice: a bouncing mouse button)."""
+        self._act("clicks", hx(hwnd), *ids)
