@@ -7,6 +7,7 @@
 #include "pages/folder_list_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
+#include "shell/message_maps.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
@@ -41,6 +42,7 @@ LRESULT initFolderBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT onFolderBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
+    if (!takesClick(dialog)) return 1;
     if (id == IDOK) {
         SendMessageA(setup.folderNameEdit, WM_GETTEXT, sizeof setup.folderName,
                      reinterpret_cast<LPARAM>(setup.folderName));
