@@ -35,6 +35,9 @@ LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) 
 
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
     FolderRules rules = folderRulesFor(mode, setup.startMenuLimit);
+    // A list view that draws itself after every insertion takes seconds over
+    // a folder of thousands: it draws once, after the fill.
+    SendMessageA(listView, WM_SETREDRAW, FALSE, 0);
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
     int count = 0;
     if (showsParentItem(rules, path)) insertFolderItem(listView, PARENT_ITEM_TEXT, count++, setup.upIcon);
@@ -56,6 +59,8 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
         MessageBeep(SIMPLE_BEEP);
     }
     insertFolderItem(listView, setup.folderName, count, setup.newFolderIcon);
+    SendMessageA(listView, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(listView, nullptr, TRUE);
 
     int lineId = mode == START_MENU_MODE ? IDC_START_MENU_PATH : IDC_PATH_LINE;
     if (formatPathLine(setup.messageText, sizeof setup.messageText, rules, path, setup.folderName)) {

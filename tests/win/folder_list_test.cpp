@@ -196,6 +196,24 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     DestroyWindow(dialog);
 }
 
+TEST_F(FolderTree, AfterEveryFillTheListDrawsItsChangesAgain) {
+    HWND dialog = openBrowser();
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
+    // A list view that does not redraw marks nothing for painting when an item comes.
+    auto drawsChanges = [list] {
+        UpdateWindow(list);
+        ValidateRect(list, nullptr);
+        insertFolderItem(list, "probe", 0, setup.folderIcon);
+        return GetUpdateRect(list, nullptr, FALSE) != 0;
+    };
+    EXPECT_TRUE(drawsChanges()) << "after opening";
+    doubleClick(dialog, list, "alpha", -1);
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
+    EXPECT_TRUE(drawsChanges()) << "after going down";
+    DestroyWindow(dialog);
+}
+
 TEST_F(FolderTree, DoubleClicksGoDownUpAndIntoTheNewFolder) {
     HWND dialog = openBrowser();
     ASSERT_NE(dialog, nullptr);
