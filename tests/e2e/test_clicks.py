@@ -8,7 +8,7 @@
 import os
 import unittest
 
-from harness import IDCANCEL, IDNO, IDOK, IDYES, Session
+from harness import IDCANCEL, IDNO, IDOK, IDYES
 from test_shortcut import COMMON_PROGRAMS, UNINSTALL_KEY, Installing
 
 BROWSE = 100
@@ -22,9 +22,6 @@ INSTALL_DIR = "C:\\Program files\\Quelt"
 
 class Clicking(Installing):
     """A run of SETUP.EXE from its medium on D:; prepare(s) runs on the prefix before Wine."""
-
-    def prepare_prefix(self):
-        self.drive_c = os.path.join(self.prefix, "drive_c")
 
     def one_box(self, test, caption, text, button):
         """The one box that the clicks opened, answered with button; no second box with that
