@@ -44,7 +44,7 @@ static int sortedPosition(HWND listView, int count, const char *text) {
         LVITEMA item = {};
         item.iSubItem = 0;
         item.pszText = other;
-        item.cchTextMax = ITEM_TEXT_SIZE - 1;
+        item.cchTextMax = sizeof other;  // the terminator included: a name of 255 characters is read whole
         SendMessageA(listView, LVM_GETITEMTEXTA, static_cast<WPARAM>(middle), reinterpret_cast<LPARAM>(&item));
         if (lstrcmpA(other, text) < 0) {
             low = middle + 1;
