@@ -39,7 +39,8 @@ LRESULT initCopyPage(HWND page, UINT, WPARAM, LPARAM) {
     return 1;
 }
 
-LRESULT onCopyCancel(HWND, WORD, WORD, LPARAM) {
+LRESULT onCopyCancel(HWND page, WORD, WORD, LPARAM) {
+    if (!takesClick(page)) return 1;
     // The question waits for the next tick, so a row is never cut in half.
     setup.cancelRequested = 1;
     return 1;

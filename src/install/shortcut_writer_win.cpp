@@ -5,6 +5,12 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+HRESULT failedCallStatus(DWORD lastError) {
+    // HRESULT_FROM_WIN32(0) is S_OK: a call that failed without saying why
+    // must not count as done.
+    return lastError == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(lastError);
+}
+
 HRESULT writeShortcut(const char *targetPath, const char *linkPath, const char *description) {
     // A thread already initialised in another apartment mode refuses this
     // call; that initialisation is not ours to release.
@@ -22,7 +28,7 @@ HRESULT writeShortcut(const char *targetPath, const char *linkPath, const char *
             // A link path that does not fit the buffer is not saved under a
             // cut or unterminated name.
             if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH) == 0) {
-                status = HRESULT_FROM_WIN32(GetLastError());
+                status = failedCallStatus(GetLastError());
             } else {
                 status = file->Save(widePath, TRUE);
             }

@@ -24,6 +24,7 @@ LRESULT initAgreementPage(HWND page, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT onAgreementButton(HWND page, WORD id, WORD, LPARAM) {
+    if (!takesClick(page)) return 1;
     if (id == IDOK) {
         EndDialog(page, 0);
         armStep(STEP_DESTINATION, STEP_PERIOD_MS);

@@ -60,12 +60,14 @@ static LRESULT onNext(HWND page) {
 }
 
 LRESULT onDestinationButton(HWND page, WORD id, WORD, LPARAM) {
+    if (!takesClick(page)) return 1;
     if (id == IDOK) return onNext(page);
     askToCancelPage(page, "Are you sure you want to cancel the setup?", "Question");
     return 1;
 }
 
 LRESULT onDestinationBrowse(HWND page, WORD, WORD, LPARAM) {
+    if (!takesClick(page)) return 0;
     DialogBoxParamA(setup.instance, "IDD_BROWSE", page, folderBrowserDialogProc, 0);
     // The browser undoes nothing on Cancel: the edit shows its last state.
     showInstallDir(page);

@@ -7,6 +7,7 @@
 #include "pages/folder_list_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
+#include "shell/message_maps.h"
 #include "state/lead_bytes.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -57,6 +58,7 @@ static void readFolderName() {
 }
 
 LRESULT onFolderBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
+    if (!takesClick(dialog)) return 1;
     if (id == IDOK) {
         readFolderName();
         const int refused = refuseDestination(dialog, setup.folderNameEdit);

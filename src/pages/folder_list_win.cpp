@@ -33,11 +33,45 @@ LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) 
     return SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+// Where the list's own sorting would put a new item: after the items whose
+// text comes before it in the list's text order, ahead of those with the same
+// text (the new-folder item ahead of a folder of the same name).
+static int sortedPosition(HWND listView, int count, const char *text) {
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        char other[ITEM_TEXT_SIZE] = "";
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = other;
+        item.cchTextMax = sizeof other;  // the terminator included: a name of 255 characters is read whole
+        SendMessageA(listView, LVM_GETITEMTEXTA, static_cast<WPARAM>(middle), reinterpret_cast<LPARAM>(&item));
+        if (lstrcmpA(other, text) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+static void placeFolderItem(HWND listView, int &count, const char *text, int image) {
+    if (insertFolderItem(listView, text, sortedPosition(listView, count, text), image) >= 0) ++count;
+}
+
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
     FolderRules rules = folderRulesFor(mode, setup.startMenuLimit);
+    // A list view that draws itself after every insertion takes seconds over
+    // a folder of thousands: it draws once, after the fill. The list sorts
+    // its items by their text, but one that sorts itself sorts all of them
+    // again at every insertion, which costs seconds as well; so its sorting
+    // is off during the fill and each item is placed where it would have put it.
+    SendMessageA(listView, WM_SETREDRAW, FALSE, 0);
+    const LONG style = GetWindowLongA(listView, GWL_STYLE);
+    SetWindowLongA(listView, GWL_STYLE, style & ~LVS_SORTASCENDING);
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
     int count = 0;
-    if (showsParentItem(rules, path)) insertFolderItem(listView, PARENT_ITEM_TEXT, count++, setup.upIcon);
+    if (showsParentItem(rules, path)) placeFolderItem(listView, count, PARENT_ITEM_TEXT, setup.upIcon);
 
     size_t appended = 0;
     if (appendSearchPattern(path, pathSize, rules, &appended)) {
@@ -47,7 +81,7 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
         if (search != INVALID_HANDLE_VALUE) {
             do {
                 if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
-                    insertFolderItem(listView, found.cFileName, count++, setup.folderIcon);
+                    placeFolderItem(listView, count, found.cFileName, setup.folderIcon);
             } while (FindNextFileA(search, &found));
             FindClose(search);
         }
@@ -55,7 +89,10 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
         // No room for the pattern: the folder cannot be read.
         MessageBeep(SIMPLE_BEEP);
     }
-    insertFolderItem(listView, setup.folderName, count, setup.newFolderIcon);
+    placeFolderItem(listView, count, setup.folderName, setup.newFolderIcon);
+    SetWindowLongA(listView, GWL_STYLE, style);
+    SendMessageA(listView, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(listView, nullptr, TRUE);
 
     int lineId = mode == START_MENU_MODE ? IDC_START_MENU_PATH : IDC_PATH_LINE;
     if (formatPathLine(setup.messageText, sizeof setup.messageText, rules, path, setup.folderName)) {

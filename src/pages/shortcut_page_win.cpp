@@ -98,6 +98,7 @@ static void finishInstallation() {
 }
 
 LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
+    if (!takesClick(page)) return 1;
     if (id == IDOK) {
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
@@ -109,6 +110,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
 }
 
 LRESULT onShortcutBrowse(HWND page, WORD, WORD, LPARAM) {
+    if (!takesClick(page)) return 0;
     DialogBoxParamA(setup.instance, "IDD_BROWSE_SHORTCUT", page, startMenuBrowserDialogProc, 0);
     // OK and Cancel both keep the folder in which the browser was left.
     showShortcutFolder(page);
@@ -124,6 +126,7 @@ LRESULT initStartMenuBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT onStartMenuBrowserButton(HWND dialog, WORD, WORD, LPARAM) {
+    if (!takesClick(dialog)) return 1;
     EndDialog(dialog, 0);
     return 1;
 }

@@ -49,6 +49,13 @@ LRESULT dispatchByMap(const MessageMap &map, HWND window, UINT message, WPARAM f
 LRESULT dispatchCommand(const CommandMap &map, HWND window, WPARAM first, LPARAM second);
 LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM first, LPARAM second);
 
+// Whether a page or browser acts on a button now. It does not while a question
+// or browser of its own is open (the modal box disables it), nor once it has
+// ended (EndDialog hides it at once, before the dialog goes): so a second
+// click queued behind the first, which that question's loop or the page's
+// last moments would deliver, does nothing. The button handlers ask first.
+bool takesClick(HWND dialog);
+
 // The seven window and dialog procedures.
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM first, LPARAM second);
 INT_PTR CALLBACK agreementDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);

@@ -28,6 +28,8 @@ LRESULT dispatchCommand(const CommandMap &map, HWND window, WPARAM first, LPARAM
     return defaultResult(map.defaultCode, window, WM_COMMAND, first, second);
 }
 
+bool takesClick(HWND dialog) { return IsWindowVisible(dialog) && IsWindowEnabled(dialog); }
+
 // ---- main window (class "SETUP") -------------------------------------------
 
 static LRESULT onMainCommand(HWND window, UINT message, WPARAM first, LPARAM second);

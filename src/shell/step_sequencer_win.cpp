@@ -22,18 +22,28 @@ static const ClosingMessage closingMessages[] = {
     {STEP_CANCELLED, "Program will exit", "Setup canceled", MB_OK | MB_ICONEXCLAMATION},
 };
 
+// A step happens once: the timer that fired is killed, whichever timer
+// currentTimer names, and the current one with it.
+static void killFiredStep(WPARAM fired) {
+    KillTimer(setup.mainWindow, fired);
+    killCurrentStep();
+}
+
 LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
+    // Once the run is closing, a step that was still under way (a timer event
+    // taken before its timer died) opens nothing and shows no second message.
+    if (setup.closing) return 0;
     switch (first) {
     case STEP_AGREEMENT:
-        killCurrentStep();
+        killFiredStep(first);
         showAgreementPage(setup.mainWindow);
         return 0;
     case STEP_DESTINATION:
-        killCurrentStep();
+        killFiredStep(first);
         showDestinationPage(setup.mainWindow);
         return 0;
     case STEP_COPY:
-        killCurrentStep();
+        killFiredStep(first);
         showCopyPage(setup.mainWindow);
         return 0;
     case STEP_COPY_NEXT:
@@ -46,7 +56,8 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
     for (const ClosingMessage &closing : closingMessages) {
         if (closing.step != first) continue;
         // No step is pending while the closing message is up.
-        killCurrentStep();
+        killFiredStep(first);
+        setup.closing = 1;
         MessageBoxA(setup.mainWindow, closing.text, closing.caption, closing.type);
         DestroyWindow(setup.mainWindow);
         return 0;

@@ -27,6 +27,7 @@ struct SetupState {
     int32_t screenWidth;
     int32_t screenHeight;
     UINT_PTR currentTimer;
+    int32_t closing;  // a closing message is up or was shown: no further step happens
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory
@@ -87,7 +88,8 @@ struct SetupState {
 
 extern SetupState setup;
 
-// Arms a step on the main window and keeps its timer in currentTimer.
+// Arms a step on the main window and keeps its timer in currentTimer; a step
+// still pending is killed first.
 void armStep(unsigned step, unsigned periodMs);
 // Kills the step timer armed last.
 void killCurrentStep();

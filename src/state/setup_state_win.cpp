@@ -5,6 +5,9 @@
 SetupState setup;
 
 void armStep(unsigned step, unsigned periodMs) {
+    // Only the step armed last may happen: one still pending would fire
+    // beside it, and currentTimer would no longer name it.
+    killCurrentStep();
     setup.currentTimer = SetTimer(setup.mainWindow, step, periodMs, nullptr);
 }
 

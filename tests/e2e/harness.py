@@ -619,6 +619,12 @@ class Session:
         image.save_png(path)
         return image
 
+    # ---- clicks that arrive together ----
+
+    def clicks(self, hwnd, *ids):
+        """Posts BM_CLICK to each of these buttons of dialog hwnd, all queued before the program
+        handles the first (the same button twice: a bouncing mouse button)."""
+        self._act("clicks", hx(hwnd), *ids)
 
 # ---- code pages ----
 # Wine takes the ANSI code page from the Unix locale of its processes. A locale that the system

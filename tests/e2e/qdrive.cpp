@@ -943,6 +943,32 @@ int cmdCodePage() {
     return OK;
 }
 
+// ---- clicks that arrive together ----
+
+// clicks H ID [ID...]: BM_CLICK posted to each button of dialog H, all queued before the
+// program handles the first (a bouncing mouse button, an impatient user). The dialog's thread
+// is held while they are posted, so the program cannot take one of them in between.
+int cmdClicks(const Args &args) {
+    if (args.positional.size() < 2) return USAGE;
+    HWND dialog = parseHwnd(args.positional[0]);
+    std::vector<HWND> buttons;
+    for (size_t i = 1; i < args.positional.size(); ++i) {
+        long long id = 0;
+        if (!parseNumber(args.positional[i], id)) return USAGE;
+        HWND button = GetDlgItem(dialog, static_cast<int>(id));
+        if (!button) return FAILED;
+        buttons.push_back(button);
+    }
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(dialog, nullptr));
+    if (!thread) return FAILED;
+    bool held = SuspendThread(thread) != static_cast<DWORD>(-1);
+    bool posted = held;
+    for (HWND button : buttons) posted = posted && PostMessageA(button, BM_CLICK, 0, 0);
+    if (held) ResumeThread(thread);
+    CloseHandle(thread);
+    return posted ? OK : FAILED;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -954,7 +980,8 @@ void usage() {
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
         "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives   codepage\n"
-        "  hold PATH   release\n");
+        "  hold PATH   release\n"
+        "  clicks H ID [ID...]   (BM_CLICKs queued together)\n");
 }
 
 int run(const std::vector<std::string> &words) {
@@ -1005,6 +1032,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "hold") rc = cmdHold(args);
     else if (command == "release") rc = cmdRelease();
     else if (command == "codepage") rc = cmdCodePage();
+    else if (command == "clicks") rc = cmdClicks(args);
     else if (command == "help") {
         usage();
         rc = OK;

@@ -221,6 +221,64 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     DestroyWindow(dialog);
 }
 
+TEST_F(FolderTree, AfterEveryFillTheListDrawsItsChangesAgain) {
+    HWND dialog = openBrowser();
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
+    // A list view that does not redraw marks nothing for painting when an item comes.
+    auto drawsChanges = [list] {
+        UpdateWindow(list);
+        ValidateRect(list, nullptr);
+        insertFolderItem(list, "probe", 0, setup.folderIcon);
+        return GetUpdateRect(list, nullptr, FALSE) != 0;
+    };
+    EXPECT_TRUE(drawsChanges()) << "after opening";
+    doubleClick(dialog, list, "alpha", -1);
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
+    EXPECT_TRUE(drawsChanges()) << "after going down";
+    DestroyWindow(dialog);
+}
+
+TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
+    const char *names[] = {"b", "B2", "a b", "a-b", "a_b", "ab", "Ab1", "!x", "~tilde", "10", "9", "Quelt", "quelt2",
+                           "QUELT3", "#hash", "zz", "Zy", "(paren)", "[bracket]", "a.b", "a'b"};
+    std::string folder = base + "\\order";
+    makeFolder(folder);
+    for (const char *name : names) makeFolder(folder + "\\" + name);
+    HWND dialog = openBrowser();
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
+    copyText(setup.browsePath, folder.c_str());
+    fillFolderList(dialog, list, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
+
+    // The same items given one by one, in the order of the enumeration, to a
+    // list view of the same style that sorts them itself.
+    HWND sorted = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(list, GWL_STYLE), 0, 0, 100, 100, dialog,
+                                  nullptr, setup.instance, nullptr);
+    ASSERT_NE(sorted, nullptr);
+    int index = 0;
+    insertFolderItem(sorted, "........", index++, setup.upIcon);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (found.cFileName[0] != '.') insertFolderItem(sorted, found.cFileName, index++, setup.folderIcon);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    insertFolderItem(sorted, "Quelt", index++, setup.newFolderIcon);
+
+    std::vector<Item> filled = listItems(list), expected = listItems(sorted);
+    ASSERT_EQ(filled.size(), expected.size());
+    ASSERT_EQ(filled.size(), std::size(names) + 2);
+    for (size_t i = 0; i < filled.size(); ++i) {
+        EXPECT_EQ(filled[i].text, expected[i].text) << i;
+        EXPECT_EQ(filled[i].image, expected[i].image) << i << " " << filled[i].text;
+    }
+    DestroyWindow(dialog);
+    for (const char *name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(FolderTree, DoubleClicksGoDownUpAndIntoTheNewFolder) {
     HWND dialog = openBrowser();
     ASSERT_NE(dialog, nullptr);

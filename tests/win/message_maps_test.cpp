@@ -58,3 +58,32 @@ TEST(MessageMaps, CommandsAreChosenByTheLow16BitsAndGetTheirCodeAndControl) {
     EXPECT_EQ(dispatchCommand(map, nullptr, MAKEWPARAM(301, 0), 0), 0);
     EXPECT_EQ(lastId, 0);
 }
+
+static HWND questionedDialog;
+static int takenWhileAsked = -1;
+
+static void CALLBACK answerQuestion(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowA("#32770", "Question");
+    if (!box) return;
+    takenWhileAsked = takesClick(questionedDialog);
+    KillTimer(nullptr, timer);
+    EndDialog(box, IDNO);
+}
+
+static INT_PTR CALLBACK plainDialogProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+TEST(MessageMaps, ADialogTakesClicksOnlyWhileNoQuestionIsOverItAndUntilItHasEnded) {
+    HWND page = CreateDialogParamA(GetModuleHandleA(nullptr), "IDD_AGREEMENT", nullptr, plainDialogProc, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(takesClick(page));
+    questionedDialog = page;
+    SetTimer(nullptr, 0, 20, answerQuestion);
+    MessageBoxA(page, "Are you sure?", "Question", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(takenWhileAsked, 0) << "a click that the question's loop delivers does nothing";
+    EXPECT_TRUE(takesClick(page)) << "the page acts again once the question is answered";
+    EndDialog(page, 0);
+    EXPECT_FALSE(takesClick(page)) << "an ended page no longer acts, though it is still there";
+    EXPECT_TRUE(IsWindow(page));
+    DestroyWindow(page);
+    EXPECT_FALSE(takesClick(page));
+}

@@ -150,3 +150,19 @@ TEST_F(ShortcutWriter, AThreadInitialisedForAnotherApartmentKeepsItsInitialisati
     CoUninitialize();
     EXPECT_TRUE(comIsUninitialised());
 }
+
+TEST(ShortcutWriterStatus, AFailedConversionIsAFailureEvenWithoutAnErrorCode) {
+    const struct {
+        DWORD lastError;
+        HRESULT status;
+    } cases[] = {
+        {ERROR_SUCCESS, E_FAIL},
+        {ERROR_INSUFFICIENT_BUFFER, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)},
+        {ERROR_NO_UNICODE_TRANSLATION, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION)},
+    };
+    for (const auto &c : cases) {
+        HRESULT status = failedCallStatus(c.lastError);
+        EXPECT_TRUE(FAILED(status)) << c.lastError;
+        EXPECT_EQ(status, c.status) << c.lastError;
+    }
+}
