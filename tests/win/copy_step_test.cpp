@@ -350,7 +350,7 @@ TEST_F(CopyStep, CancelAnsweredNoGoesOnAndCancelAsksAgain) {
     EXPECT_EQ(placedRows(), 0);
 }
 
-// Mend: files that the clean-up cannot delete are named in one warning.
+// Files that the clean-up cannot delete are named in one warning.
 TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     CopyRun run;
     run.questionAnswers = {IDYES};
@@ -373,7 +373,7 @@ TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     EXPECT_EQ(placedRows(), 2);
 }
 
-// Mend: the report of a path longer than the message buffer is cut inside
+// The report of a path longer than the message buffer is cut inside
 // the paths and keeps its last line.
 TEST_F(CopyStep, AReportOfOverlongPathsFitsTheMessageBuffer) {
     std::string longDir = "C:\\" + std::string(PATH_SIZE - 4, 'd');
@@ -437,7 +437,7 @@ TEST_F(CopyStep, CancelAfterTheLastRowAsksInsteadOfFinishing) {
     EXPECT_EQ(placedRows(), 0);
 }
 
-// Mend: a medium that cannot be written takes the payload files into the
+// A medium that cannot be written takes the payload files into the
 // temporary directory; rows 10 and 11 stay there, the expanded ones go.
 TEST_F(CopyStep, AMediumThatCannotBeWrittenTakesThePayloadThroughTheTemporaryDirectory) {
     if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";

@@ -14,10 +14,13 @@ source "$root/scripts/wine-env.sh"
 places=${QUELT_BENCH_TMP:-/tmp /dev/shm}
 echo "machine: $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')), load $(cut -d' ' -f1-3 /proc/loadavg)"
 work=
+# Runs after each place and once more on exit; only the first run for a
+# prefix has anything to stop (a second wineserver -k would fail under set -e).
 cleanup() {
-    wine_stop
+    [ -n "$work" ] || return 0
+    wine_stop || true
     xvfb_stop
-    [ -n "$work" ] && rm -rf "$work"
+    rm -rf "$work"
     work=
 }
 trap cleanup EXIT
