@@ -99,10 +99,14 @@ static bool expandRow() {
     const INT source = LZOpenFileA(setup.copyFrom, &sourceRecord, OF_READ);
     if (source >= 0) {
         const INT destination = LZOpenFileA(setup.copyTo, &destinationRecord, OF_CREATE | OF_WRITE);
-        if (destination >= 0) {
-            expanded = LZCopy(source, destination) >= 0;
-            LZClose(destination);
-        }
+        // A destination that cannot be created (a directory of that name, a
+        // file that cannot be replaced) makes the platform create the name
+        // with its last character replaced by "_" instead: that file is no
+        // placed row, so it goes and the row fails.
+        const bool elsewhere = destination >= 0 && lstrcmpiA(destinationRecord.szPathName, setup.copyTo) != 0;
+        if (destination >= 0 && !elsewhere) expanded = LZCopy(source, destination) >= 0;
+        if (destination >= 0) LZClose(destination);
+        if (elsewhere) DeleteFileA(destinationRecord.szPathName);
         LZClose(source);
     }
     DeleteFileA(setup.copyFrom);

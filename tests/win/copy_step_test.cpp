@@ -101,6 +101,7 @@ struct CopyRun {
     std::vector<unsigned> closingSteps;  // step timers armed after the page, other than STEP_COPY_NEXT
     std::vector<std::string> copyLines;  // the page's line after each tick that placed a row
     std::vector<DWORD> tickTimes;  // when each tick arrived
+    std::vector<DWORD> answerTimes;  // when each question was answered
     int ticks = 0;
     // Called before each tick with the index of the next row.
     std::function<void(int)> beforeTick;
@@ -155,6 +156,7 @@ VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
         size_t asked = 0;
         for (const SeenBox &seen : currentRun->boxes) asked += seen.caption == "Question";
         button = asked <= currentRun->questionAnswers.size() ? currentRun->questionAnswers[asked - 1] : IDNO;
+        currentRun->answerTimes.push_back(GetTickCount());
     }
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
 }
@@ -214,6 +216,52 @@ void runCopyPage(CopyRun &run) {
     pumpFor(400);
     KillTimer(nullptr, answering);
     currentRun = nullptr;
+}
+
+// ---- the periods the setup gives its timers ---------------------------------
+
+// This module's import of SetTimer, pointed at a recorder that passes every
+// call on to the platform: the period of a timer cannot be read back.
+struct ArmedTimer {
+    UINT_PTR id;
+    UINT period;
+    bool operator==(const ArmedTimer &other) const { return id == other.id && period == other.period; }
+};
+std::vector<ArmedTimer> armedTimers;
+using SetTimerFunction = UINT_PTR(WINAPI *)(HWND, UINT_PTR, UINT, TIMERPROC);
+SetTimerFunction platformSetTimer = nullptr;
+
+UINT_PTR WINAPI recordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc) {
+    if (window && window == setup.mainWindow) armedTimers.push_back({id, period});
+    return platformSetTimer(window, id, period, proc);
+}
+
+bool pointSetTimerAt(void *from, void *to) {
+    BYTE *base = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
+    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + reinterpret_cast<IMAGE_DOS_HEADER *>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto *imports = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + directory.VirtualAddress); imports->Name;
+         ++imports) {
+        for (auto *slot = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imports->FirstThunk); slot->u1.Function; ++slot) {
+            if (reinterpret_cast<void *>(slot->u1.Function) != from) continue;
+            DWORD protection = 0;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
+            slot->u1.Function = reinterpret_cast<decltype(slot->u1.Function)>(to);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool recordTimers(bool on) {
+    if (!platformSetTimer)
+        platformSetTimer = reinterpret_cast<SetTimerFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetTimer")));
+    armedTimers.clear();
+    void *recorder = reinterpret_cast<void *>(recordingSetTimer);
+    void *platform = reinterpret_cast<void *>(platformSetTimer);
+    return on ? pointSetTimerAt(platform, recorder) : pointSetTimerAt(recorder, platform);
 }
 
 // ---- the fixture: a medium and an installation directory -------------------
@@ -334,15 +382,24 @@ TEST_F(CopyStep, CancelAnsweredNoGoesOnAndCancelAsksAgain) {
             ticksWhenAsked[asked - 1] = run.tickTimes.size();
         }
     };
+    ASSERT_TRUE(recordTimers(true));
     runCopyPage(run);
+    const std::vector<ArmedTimer> armed = armedTimers;
+    recordTimers(false);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(rowsWhenAsked[0], 2);
     EXPECT_EQ(rowsWhenAsked[1], 6);
-    // After No the timer runs at 100 ms: the ticks that placed rows 2 to 5
-    // and the one that asked again came no faster (a timer never fires early).
+    // The copy ticks every 50 ms from the start; No re-arms it at 100 ms.
+    const std::vector<ArmedTimer> periods = {
+        {STEP_COPY_NEXT, 50}, {STEP_COPY_NEXT, 100}, {STEP_CANCELLED, 100}};
+    EXPECT_EQ(armed, periods);
+    // After No the n-th tick comes no sooner than n periods of 100 ms after the
+    // answer (a timer never fires early; a late tick may be followed by a
+    // shorter gap). The ticks placed rows 2 to 5; the fifth asked again.
     ASSERT_EQ(ticksWhenAsked[1] - ticksWhenAsked[0], 5u);
-    for (size_t tick = ticksWhenAsked[0] + 1; tick < ticksWhenAsked[1]; ++tick)
-        EXPECT_GE(run.tickTimes[tick] - run.tickTimes[tick - 1], 90u) << "tick " << tick;
+    ASSERT_EQ(run.answerTimes.size(), 2u);
+    for (size_t n = 1; n <= 5; ++n)
+        EXPECT_GE(run.tickTimes[ticksWhenAsked[0] + n - 1] - run.answerTimes[0], n * 100 - 10) << "tick " << n;
     // After No the copy went on from the first row not yet placed.
     ASSERT_GE(run.copyLines.size(), 3u);
     EXPECT_EQ(run.copyLines[2], "FROM: text03.tx_  TO: \\pages\\text03.tx_");
@@ -462,4 +519,44 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenTakesThePayloadThroughTheTemporaryDir
         EXPECT_TRUE(isDirectory(sourcePath(row))) << row;
         EXPECT_EQ(readFile(installedPath(row)).size(), announcedSize(payloadBytes(row))) << row;
     }
+}
+
+TEST_F(CopyStep, CancelOverAnEarlierInstallationRemovesOnlyTheRowsPlacedThisTime) {
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        CreateDirectoryA((install + "\\pages").c_str(), nullptr);
+        CreateDirectoryA((install + "\\audio").c_str(), nullptr);
+        writeFile(installedPath(row), "earlier installation, row " + std::to_string(row));
+    }
+    CopyRun run;
+    run.questionAnswers = {IDYES};
+    run.beforeTick = [](int row) {
+        if (row == 5 && !setup.cancelRequested) pressCancel();
+    };
+    runCopyPage(run);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
+    ASSERT_EQ(setup.copyIndex, 5);
+    for (int row = 0; row < 5; ++row) EXPECT_FALSE(exists(installedPath(row))) << row;
+    for (int row = 5; row < MANIFEST_ROWS; ++row)
+        EXPECT_EQ(readFile(installedPath(row)), "earlier installation, row " + std::to_string(row)) << row;
+}
+
+TEST_F(CopyStep, AnExpansionThatFailsIsReportedAndEndsTheCopy) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    // A directory stands where the first expanded row's file goes.
+    CreateDirectoryA((install + "\\pages").c_str(), nullptr);
+    CreateDirectoryA(installedPath(FIRST_EXPANDED_ROW).c_str(), nullptr);
+    CopyRun run;
+    runCopyPage(run);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "Error");
+    EXPECT_EQ(run.boxes[0].text, failureText(sourcePath(FIRST_EXPANDED_ROW), installedPath(FIRST_EXPANDED_ROW)));
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+    EXPECT_EQ(setup.copyIndex, FIRST_EXPANDED_ROW);
+    EXPECT_FALSE(exists(sourcePath(FIRST_EXPANDED_ROW))) << "the payload file written for the row is gone";
+    EXPECT_TRUE(isDirectory(installedPath(FIRST_EXPANDED_ROW)));
+    // The platform's fallback name (the last character replaced by "_") is not left behind.
+    EXPECT_FALSE(exists(install + "\\pages\\index.da_"));
+    for (int row = FIRST_EXPANDED_ROW + 1; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(exists(installedPath(row))) << row;
+    EXPECT_EQ(run.ticks, FIRST_EXPANDED_ROW + 1);
 }
