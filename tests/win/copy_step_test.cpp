@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,9 @@ struct ArmedTimer {
     UINT period;
     bool operator==(const ArmedTimer &other) const { return id == other.id && period == other.period; }
 };
+std::ostream &operator<<(std::ostream &out, const ArmedTimer &timer) {
+    return out << "timer " << timer.id << " every " << timer.period << " ms";
+}
 std::vector<ArmedTimer> armedTimers;
 using SetTimerFunction = UINT_PTR(WINAPI *)(HWND, UINT_PTR, UINT, TIMERPROC);
 SetTimerFunction platformSetTimer = nullptr;
