@@ -7,6 +7,7 @@ import subprocess
 import unittest
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
+from test_destination import wait_until
 
 ARTIFACTS = os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts"))
 FULL_SHOTS = os.path.join(ARTIFACTS, "screens-full")
@@ -180,13 +181,19 @@ class StartMenuBrowser(unittest.TestCase):
     def texts(self, s, browser):
         return sorted(item.text for item in s.list_items(browser.hwnd, IDC_START_MENU_LIST))
 
+    def path_line(self, s, browser, expected):
+        """The path line once it shows expected, or what it shows after a while: the browser
+        handles a posted double-click after the driver's call has returned, and it fills the
+        list before it writes the line."""
+        return wait_until(lambda: s.text(browser.hwnd, IDC_START_MENU_PATH), expected, timeout=20)
+
     def test_into_a_sub_folder_and_ok_puts_the_shortcuts_there(self):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
             s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "Administrative Tools").index)
             folder = COMMON_PROGRAMS + "\\Administrative Tools"
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder + "\\Quelt")
+            self.assertEqual(self.path_line(s, browser, folder + "\\Quelt"), folder + "\\Quelt")
             self.assertEqual(self.texts(s, browser), ["........", "Quelt"], "an empty folder: up and the new folder")
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
@@ -223,11 +230,12 @@ class StartMenuBrowser(unittest.TestCase):
             new_folder = self.item(s, browser, "Quelt")
             self.assertNotEqual(new_folder.image, self.item(s, browser, "StartUp").image)
             s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, new_folder.index)
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), COMMON_PROGRAMS + "\\Quelt\\Quelt")
+            inside = COMMON_PROGRAMS + "\\Quelt\\Quelt"
+            self.assertEqual(self.path_line(s, browser, inside), inside)
             self.assertEqual(self.texts(s, browser), ["........", "Quelt"])
             for expected in (COMMON_PROGRAMS, start_menu):
                 s.list_double_click(browser.hwnd, IDC_START_MENU_LIST, self.item(s, browser, "........").index)
-                self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), expected + "\\Quelt")
+                self.assertEqual(self.path_line(s, browser, expected + "\\Quelt"), expected + "\\Quelt")
             # At the Start Menu folder there is no parent item left to climb with.
             self.assertNotIn("........", self.texts(s, browser))
             self.assertIn("Programs", self.texts(s, browser))
