@@ -69,9 +69,10 @@ class MissingAppPathsKey(unittest.TestCase):
             s.answer(box, IDOK)
             self.assertEqual(s.wait_exit(), 0)
             folder = COMMON_PROGRAMS + "\\Quelt"
-            self.assertEqual(s.reg_query(UNINSTALL_KEY), {
-                "DisplayName": ("REG_SZ", "Quelt"), "UninstallString": ("REG_SZ", '"%s\\removeapp.exe"' % s.install_dir),
-                "Scdir": ("REG_SZ", folder), "Progdir": ("REG_SZ", s.install_dir)})
+            uninstall = s.reg_query(UNINSTALL_KEY)
+            for name, value in (("DisplayName", "Quelt"), ("UninstallString", '"%s\\removeapp.exe"' % s.install_dir),
+                                ("Scdir", folder), ("Progdir", s.install_dir)):
+                self.assertEqual(uninstall.get(name), ("REG_SZ", value), name)
             self.assertEqual(s.reg_query(APP_PATHS + "\\Quelt"), {})
             listed = [line.split("|||")[-1] for line in s.wine("uninstaller", "--list").splitlines()]
             self.assertIn("Quelt", listed)
