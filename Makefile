@@ -6,8 +6,10 @@
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN := build/win
+# The packer that compresses the medium, built optimised and without sanitizers.
+PACKER := build/packer
 
-.PHONY: deps native win dist run test unit wintest e2e bench clean
+.PHONY: deps native packer win dist run test unit wintest e2e bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,9 +18,14 @@ native: deps
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS)
 
-win: native
+packer: deps
+	cmake -S . -B $(PACKER) -DQUELT_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(PACKER) --target szdd -j $(JOBS)
+
+win: native packer
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	    -DQUELT_NATIVE_BIN=$(CURDIR)/$(NATIVE)/bin -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	    -DQUELT_NATIVE_BIN=$(CURDIR)/$(NATIVE)/bin -DQUELT_PACKER=$(CURDIR)/$(PACKER)/bin/szdd \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 	cmake --build $(WIN) -j $(JOBS)
 
 dist: win

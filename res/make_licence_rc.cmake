@@ -1,14 +1,20 @@
 # Turns licence.txt (one paragraph per line) into string 189: the paragraphs
-# with empty lines between them, every line ended by CR LF.
-file(STRINGS ${INPUT} paragraphs)
-set(text "")
-set(first TRUE)
-foreach(paragraph IN LISTS paragraphs)
-    string(REPLACE "\"" "\"\"" paragraph "${paragraph}")
-    if(NOT first)
-        string(APPEND text "\\r\\n")
-    endif()
-    string(APPEND text "${paragraph}\\r\\n")
-    set(first FALSE)
-endforeach()
+# with empty lines between them, every line ended by CR LF. Empty lines in the
+# file only separate paragraphs; backslashes and quotes reach the string as
+# they stand. Run with -DINPUT=<text> -DOUTPUT=<resource script>.
+file(READ ${INPUT} text)
+# The whole file as one string (no CMake list, so ";" and "[" stay text),
+# with LF line ends.
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\r" "\n" text "${text}")
+# Escapes of the resource compiler's strings: \\ for a backslash, "" for a quote.
+string(REPLACE "\\" "\\\\" text "${text}")
+string(REPLACE "\"" "\"\"" text "${text}")
+string(REGEX REPLACE "\n+" "\n" text "${text}")
+string(REGEX REPLACE "^\n" "" text "${text}")
+string(REGEX REPLACE "\n$" "" text "${text}")
+if(NOT text STREQUAL "")
+    string(REPLACE "\n" "\\r\\n\\r\\n" text "${text}")
+    string(APPEND text "\\r\\n")
+endif()
 file(WRITE ${OUTPUT} "STRINGTABLE\nBEGIN\n    189 \"${text}\"\nEND\n")

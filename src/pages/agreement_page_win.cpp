@@ -7,6 +7,9 @@
 #include "shell/message_maps.h"
 #include "state/setup_state.h"
 
+// The working buffer the licence text is loaded into; a longer text is cut there.
+static constexpr int AGREEMENT_TEXT_SIZE = 5000;
+
 INT_PTR showAgreementPage(HWND owner) {
     DialogBoxParamA(setup.instance, "IDD_AGREEMENT", owner, agreementDialogProc, 0);
     return 0;

@@ -49,7 +49,8 @@ static LRESULT onNext(HWND page) {
     copyText(setup.installDir, setup.browsePath);
     EndDialog(page, 0);
     if (!CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
-        // The page is still on screen while the question is open, and no step is armed yet.
+        // The page has already ended and is hidden; the question is owned by it
+        // all the same, and no step is armed while it is open.
         if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
             armStep(STEP_CANCELLED, STEP_PERIOD_MS);
             return 0;

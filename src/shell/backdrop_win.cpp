@@ -14,7 +14,6 @@ void buildBackdrop(HWND window) {
     BITMAPINFO *header = headerBlock ? static_cast<BITMAPINFO *>(GlobalLock(headerBlock)) : nullptr;
     if (!header) return;
     setup.backdropHeaderBlock = headerBlock;
-    setup.backdropHeader = header;
 
     BITMAPINFOHEADER &info = header->bmiHeader;
     info.biSize = sizeof(BITMAPINFOHEADER);
@@ -59,7 +58,6 @@ void buildBackdrop(HWND window) {
     }
     // The block stays allocated for the rest of the run; only the lock ends.
     GlobalUnlock(headerBlock);
-    setup.backdropHeader = nullptr;
 }
 
 HFONT createTitleFont() {

@@ -23,9 +23,7 @@ bool takeSourceDir(char *dest, size_t size, const char *arguments) {
         length = withoutTrailingBlanks(start, length - 2);
     }
     if (length >= size) return false;
-    memcpy(dest, start, length);
-    dest[length] = 0;
-    return true;
+    return formatTextTo(dest, size, "%.*s", static_cast<int>(length), start);
 }
 
 void shortenSourceRoot(char *sourceDir) {

@@ -29,7 +29,6 @@ constexpr int FOLDER_NAME_SIZE = 100;
 constexpr int COPY_LINE_SIZE = 500;
 constexpr int COPY_PATH_SIZE = 2200;
 constexpr int MESSAGE_TEXT_SIZE = 2000;
-constexpr int AGREEMENT_TEXT_SIZE = 5000;
 constexpr int DRIVE_TABLE_SIZE = 26;
 constexpr int DRIVE_ROOT_SIZE = 5;
 

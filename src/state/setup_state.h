@@ -31,7 +31,6 @@ struct SetupState {
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory
-    BITMAPINFO *backdropHeader;   // the block while it is locked, else null
     HPALETTE backdropPalette;
     HBITMAP backdropBitmap;
     uint8_t *backdropBits;

@@ -1,5 +1,6 @@
-// Bounded writes into fixed character buffers: the only way this program
-// writes a string into a fixed buffer. Portable; no platform headers.
+// Bounded writes into fixed character buffers: these helpers and the path
+// joins of state/path_join.h, which keep the same bounds, are the only way
+// this program writes a string into a fixed buffer. Portable; no platform headers.
 #pragma once
 #include <cstdarg>
 #include <cstddef>

@@ -8,6 +8,7 @@ import time
 import unittest
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
+from test_destination import wait_until
 
 ARTIFACTS = os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts"))
 FULL_SHOTS = os.path.join(ARTIFACTS, "screens-full")

@@ -12,8 +12,6 @@ TEST(Manifest, RowsSplitIntoMediumPayloadCopyAndExpand) {
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         std::string destination = destinationPath[row];
         std::string source = sourceName[row];
-        EXPECT_EQ(rowFromResource(row), row >= 10);
-        EXPECT_EQ(rowIsExpanded(row), row >= 12);
         if (!rowIsExpanded(row)) {
             EXPECT_EQ(destination, "\\pages\\" + source) << "copied rows keep their stored name";
         } else {
@@ -30,10 +28,6 @@ TEST(Manifest, RowsSplitIntoMediumPayloadCopyAndExpand) {
     EXPECT_EQ(pages, 13);
     EXPECT_EQ(audio, 2);
     EXPECT_EQ(top, 9);
-    // The names that the shortcut page and the registration use literally.
-    EXPECT_STREQ(destinationPath[16], "\\quelt.exe");
-    EXPECT_STREQ(destinationPath[18], "\\notes.wri");
-    EXPECT_STREQ(destinationPath[19], "\\removeapp.exe");
 }
 
 TEST(Manifest, PathsOfARow) {

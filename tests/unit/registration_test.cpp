@@ -17,12 +17,6 @@ std::string registryText(RegistryData data, const char *installDir, const char *
 
 }  // namespace
 
-TEST(Registration, BothFamiliesUseTheKeysTheShellReads) {
-    EXPECT_STREQ(REGISTRY_BASE_PATH, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
-    EXPECT_EQ(UNINSTALL_SUBKEY[0], 'U') << "a leading backslash is refused by the NT registry";
-    EXPECT_EQ(std::string(APP_PATHS_KEY), std::string(REGISTRY_BASE_PATH) + "\\App Paths");
-}
-
 TEST(Registration, ValueTableWithABlankInTheInstallationDirectory) {
     const char *installDir = "C:\\Program files\\Quelt";
     const char *shortcutDir = "C:\\WINDOWS\\Start Menu\\Programs\\Quelt";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ struct CopyRun {
     std::vector<unsigned> closingSteps;  // step timers armed after the page, other than STEP_COPY_NEXT
     std::vector<std::string> copyLines;  // the page's line after each tick that placed a row
     std::vector<DWORD> tickTimes;  // when each tick arrived
+    std::vector<DWORD> answerTimes;  // when each question was answered
     int ticks = 0;
     // Called before each tick with the index of the next row.
     std::function<void(int)> beforeTick;
@@ -158,6 +160,7 @@ VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
         size_t asked = 0;
         for (const SeenBox &seen : currentRun->boxes) asked += seen.caption == "Question";
         button = asked <= currentRun->questionAnswers.size() ? currentRun->questionAnswers[asked - 1] : IDNO;
+        currentRun->answerTimes.push_back(GetTickCount());
     }
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
 }
@@ -217,6 +220,55 @@ void runCopyPage(CopyRun &run) {
     pumpFor(400);
     KillTimer(nullptr, answering);
     currentRun = nullptr;
+}
+
+// ---- the periods the setup gives its timers ---------------------------------
+
+// This module's import of SetTimer, pointed at a recorder that passes every
+// call on to the platform: the period of a timer cannot be read back.
+struct ArmedTimer {
+    UINT_PTR id;
+    UINT period;
+    bool operator==(const ArmedTimer &other) const { return id == other.id && period == other.period; }
+};
+std::ostream &operator<<(std::ostream &out, const ArmedTimer &timer) {
+    return out << "timer " << timer.id << " every " << timer.period << " ms";
+}
+std::vector<ArmedTimer> armedTimers;
+using SetTimerFunction = UINT_PTR(WINAPI *)(HWND, UINT_PTR, UINT, TIMERPROC);
+SetTimerFunction platformSetTimer = nullptr;
+
+UINT_PTR WINAPI recordingSetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC proc) {
+    if (window && window == setup.mainWindow) armedTimers.push_back({id, period});
+    return platformSetTimer(window, id, period, proc);
+}
+
+bool pointSetTimerAt(void *from, void *to) {
+    BYTE *base = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
+    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + reinterpret_cast<IMAGE_DOS_HEADER *>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto *imports = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + directory.VirtualAddress); imports->Name;
+         ++imports) {
+        for (auto *slot = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imports->FirstThunk); slot->u1.Function; ++slot) {
+            if (reinterpret_cast<void *>(slot->u1.Function) != from) continue;
+            DWORD protection = 0;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
+            slot->u1.Function = reinterpret_cast<decltype(slot->u1.Function)>(to);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool recordTimers(bool on) {
+    if (!platformSetTimer)
+        platformSetTimer = reinterpret_cast<SetTimerFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetTimer")));
+    armedTimers.clear();
+    void *recorder = reinterpret_cast<void *>(recordingSetTimer);
+    void *platform = reinterpret_cast<void *>(platformSetTimer);
+    return on ? pointSetTimerAt(platform, recorder) : pointSetTimerAt(recorder, platform);
 }
 
 // ---- the fixture: a medium and an installation directory -------------------
@@ -341,15 +393,24 @@ TEST_F(CopyStep, CancelAnsweredNoGoesOnAndCancelAsksAgain) {
             ticksWhenAsked[asked - 1] = run.tickTimes.size();
         }
     };
+    ASSERT_TRUE(recordTimers(true));
     runCopyPage(run);
+    const std::vector<ArmedTimer> armed = armedTimers;
+    recordTimers(false);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(rowsWhenAsked[0], 2);
     EXPECT_EQ(rowsWhenAsked[1], 6);
-    // After No the timer runs at 100 ms: the ticks that placed rows 2 to 5
-    // and the one that asked again came no faster (a timer never fires early).
+    // The copy ticks every 50 ms from the start; No re-arms it at 100 ms.
+    const std::vector<ArmedTimer> periods = {
+        {STEP_COPY_NEXT, 50}, {STEP_COPY_NEXT, 100}, {STEP_CANCELLED, 100}};
+    EXPECT_EQ(armed, periods);
+    // After No the n-th tick comes no sooner than n periods of 100 ms after the
+    // answer (a timer never fires early; a late tick may be followed by a
+    // shorter gap). The ticks placed rows 2 to 5; the fifth asked again.
     ASSERT_EQ(ticksWhenAsked[1] - ticksWhenAsked[0], 5u);
-    for (size_t tick = ticksWhenAsked[0] + 1; tick < ticksWhenAsked[1]; ++tick)
-        EXPECT_GE(run.tickTimes[tick] - run.tickTimes[tick - 1], 90u) << "tick " << tick;
+    ASSERT_EQ(run.answerTimes.size(), 2u);
+    for (size_t n = 1; n <= 5; ++n)
+        EXPECT_GE(run.tickTimes[ticksWhenAsked[0] + n - 1] - run.answerTimes[0], n * 100 - 10) << "tick " << n;
     // After No the copy went on from the first row not yet placed.
     ASSERT_GE(run.copyLines.size(), 3u);
     EXPECT_EQ(run.copyLines[2], "FROM: text03.tx_  TO: \\pages\\text03.tx_");
@@ -357,7 +418,7 @@ TEST_F(CopyStep, CancelAnsweredNoGoesOnAndCancelAsksAgain) {
     EXPECT_EQ(placedRows(), 0);
 }
 
-// Mend: files that the clean-up cannot delete are named in one warning.
+// Files that the clean-up cannot delete are named in one warning.
 TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     CopyRun run;
     run.questionAnswers = {IDYES};
@@ -380,7 +441,7 @@ TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     EXPECT_EQ(placedRows(), 2);
 }
 
-// Mend: the report of a path longer than the message buffer is cut inside
+// The report of a path longer than the message buffer is cut inside
 // the paths and keeps its last line.
 TEST_F(CopyStep, AReportOfOverlongPathsFitsTheMessageBuffer) {
     std::string longDir = "C:\\" + std::string(PATH_SIZE - 4, 'd');
@@ -624,4 +685,26 @@ TEST_F(CopyStep, AnInstallationDirectoryOf200CharactersTakesEveryRow) {
     for (int row = FIRST_EXPANDED_ROW; row < MANIFEST_ROWS; ++row)
         EXPECT_EQ(readFile(installedPath(row)), readFile(originalPath(row))) << row;
     install = root + "\\Quelt";
+}
+
+// A failed expansion (a directory standing where the file goes): the report
+// names both paths, the payload file is gone from the medium, no later row is placed.
+TEST_F(CopyStep, AnExpansionThatFailsIsReportedAndEndsTheCopy) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    // A directory stands where the first expanded row's file goes.
+    CreateDirectoryA((install + "\\pages").c_str(), nullptr);
+    CreateDirectoryA(installedPath(FIRST_EXPANDED_ROW).c_str(), nullptr);
+    CopyRun run;
+    runCopyPage(run);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "Error");
+    EXPECT_EQ(run.boxes[0].text, failureText(sourcePath(FIRST_EXPANDED_ROW), installedPath(FIRST_EXPANDED_ROW)));
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+    EXPECT_EQ(setup.copyIndex, FIRST_EXPANDED_ROW);
+    EXPECT_FALSE(exists(sourcePath(FIRST_EXPANDED_ROW))) << "the payload file written for the row is gone";
+    EXPECT_TRUE(isDirectory(installedPath(FIRST_EXPANDED_ROW)));
+    // The platform's fallback name (the last character replaced by "_") is not left behind.
+    EXPECT_FALSE(exists(install + "\\pages\\index.da_"));
+    for (int row = FIRST_EXPANDED_ROW + 1; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(exists(installedPath(row))) << row;
+    EXPECT_EQ(run.ticks, FIRST_EXPANDED_ROW + 1);
 }

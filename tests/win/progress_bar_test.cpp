@@ -95,6 +95,8 @@ TEST(ProgressBarOnThePlatform, FilledWidthFollowsTheWorkedSequences) {
             if (c.rightEdges[n] < c.width) {
                 EXPECT_EQ(GetPixel(probe, c.width - 1, PROBE_ROW), staticColour) << "advance " << n + 1;
             }
+            // Once the static has repainted, no percentage is left right of the fill.
+            EXPECT_EQ(whitePixels(probe, c.rightEdges[n], c.width), 0) << "advance " << n + 1;
         }
         ReleaseDC(window.bar, probe);
         releaseProgressBar();

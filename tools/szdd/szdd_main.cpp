@@ -1,5 +1,6 @@
 // The szdd command: "szdd compress [--last-char C] IN OUT" and "szdd expand IN OUT".
-// The build packs the payload files with it; errors are one "szdd: ..." line and exit 1.
+// The build packs the payload files with it; errors are one "szdd: ..." line and exit 1;
+// a command line it does not understand prints the usage and exits 2.
 #include "szdd.h"
 
 #include <cstdio>
