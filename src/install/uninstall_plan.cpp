@@ -30,6 +30,21 @@ const char *nextWord(const char *line, char *word, size_t size) {
     return line;
 }
 
+// The uninstaller appends its few numbers itself, so that it carries no
+// formatted printing and stays within its row's size.
+bool appendDecimal(char *dest, size_t size, unsigned long value) {
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    char text[24];
+    for (size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = 0;
+    return appendTextTo(dest, size, text);
+}
+
 }  // namespace
 
 bool parseUninstallCommand(const char *commandLine, UninstallOptions &options) {
@@ -61,15 +76,18 @@ bool parseUninstallCommand(const char *commandLine, UninstallOptions &options) {
 
 bool buildFinishCommand(char *dest, size_t size, const char *copyPath, uint32_t handle, bool quiet) {
     if (!dest || size == 0) return false;
-    const bool whole = formatTextTo(dest, size, "\"%s\" /W:%lu%s", copyPath ? copyPath : "",
-                                    static_cast<unsigned long>(handle), quiet ? " /S" : "");
+    const bool whole = copyTextTo(dest, size, "\"") && appendTextTo(dest, size, copyPath) &&
+                       appendTextTo(dest, size, "\" /W:") && appendDecimal(dest, size, handle) &&
+                       appendTextTo(dest, size, quiet ? " /S" : "");
     if (!whole) dest[0] = 0;
     return whole;
 }
 
 bool buildTempCopyPath(char *dest, size_t size, const char *tempDir, unsigned long processId) {
-    char name[32];
-    if (!formatTextTo(name, sizeof name, TEMP_COPY_FORMAT, processId)) return false;
+    char name[40];
+    if (!copyTextTo(name, sizeof name, TEMP_COPY_PREFIX) || !appendDecimal(name, sizeof name, processId) ||
+        !appendTextTo(name, sizeof name, ".exe"))
+        return false;
     return joinByLastChar(dest, size, tempDir, name);
 }
 

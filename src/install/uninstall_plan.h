@@ -15,8 +15,8 @@ inline constexpr char NOT_REMOVED_HEADING[] = "These parts of Quelt could not be
 inline constexpr char KEPT_FOLDER_NOTE[] = " (it holds files that Quelt did not install)";
 inline constexpr char NOT_INSTALLED_TEXT[] = "Quelt is not installed on this computer.";
 // The copy of the uninstaller that finishes the removal from the temporary
-// directory, named after the process that started it.
-inline constexpr char TEMP_COPY_FORMAT[] = "removeapp-%lu.exe";
+// directory, named after the process that started it: "removeapp-PID.exe".
+inline constexpr char TEMP_COPY_PREFIX[] = "removeapp-";
 
 struct UninstallOptions {
     bool quiet;         // /S: no question, no message
@@ -31,7 +31,7 @@ bool parseUninstallCommand(const char *commandLine, UninstallOptions &options);
 // The command line of the temporary copy: its quoted path, /W:handle and /S
 // when quiet. False, dest emptied, when it does not fit.
 bool buildFinishCommand(char *dest, size_t size, const char *copyPath, uint32_t handle, bool quiet);
-// tempDir (with or without its closing "\") and TEMP_COPY_FORMAT.
+// tempDir (with or without its closing "\") and the copy's name.
 bool buildTempCopyPath(char *dest, size_t size, const char *tempDir, unsigned long processId);
 
 // A directory the uninstaller may remove files from: absolute with a drive

@@ -160,7 +160,7 @@ TEST(SampleProduct, ProgramsArePe32GuiProgramsAndLibrariesAreDlls) {
         bool library;
         DWORD size;
     };
-    const Case cases[] = {{"quelt.exe", false, 196608}, {"removeapp.exe", false, 40960},
+    const Case cases[] = {{"quelt.exe", false, 196608}, {"removeapp.exe", false, 98304},
                           {"runlib0.dll", true, 32768}, {"playmp3.dll", true, 208896}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,8 +251,13 @@ TEST(SampleProduct, ProgramShowsItsWindowAndEndsWhenClosed) {
     runProgram("quelt.exe", "Quelt", "Quelt", nullptr, WM_CLOSE, 0);
 }
 
-TEST(SampleProduct, UninstallerSaysItIsAPlaceholder) {
-    runProgram("removeapp.exe", "#32770", "Remove Quelt", "placeholder", WM_COMMAND, IDOK);
+TEST(SampleProduct, UninstallerWithoutAnInstallationSaysSoAndRemovesNothing) {
+    // The product's registry entries are shared with the registration tests: take turns.
+    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+    WaitForSingleObject(turn, INFINITE);
+    runProgram("removeapp.exe", "#32770", "Remove Quelt", "Quelt is not installed on this computer.", WM_COMMAND, IDOK);
+    ReleaseMutex(turn);
+    CloseHandle(turn);
 }
 
 }  // namespace

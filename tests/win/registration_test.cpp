@@ -131,3 +131,60 @@ TEST_F(Registration, TheUninstallKeyIsNamedWithoutALeadingBackslash) {
     EXPECT_TRUE(keyExists(UNINSTALL_KEY));
     EXPECT_EQ(readValue(UNINSTALL_KEY, "UninstallString").text, "C:\\Quelt\\removeapp.exe");
 }
+
+TEST_F(Registration, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
+    // An installation directory with two of the manifest's files in it: the
+    // estimated size is theirs, rounded up to whole kilobytes.
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string installDir = std::string(temp) + "quelt details test";
+    CreateDirectoryA(installDir.c_str(), nullptr);
+    const struct {
+        const char *name;
+        DWORD size;
+    } files[] = {{"\\quelt.exe", 5000}, {"\\notes.wri", 3000}, {"\\not-installed.txt", 90000}};
+    for (const auto &file : files) {
+        HANDLE handle = CreateFileA((installDir + file.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                    nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        SetFilePointer(handle, static_cast<LONG>(file.size), nullptr, FILE_BEGIN);
+        SetEndOfFile(handle);
+        CloseHandle(handle);
+    }
+    copyText(setup.installDir, installDir.c_str());
+    copyText(setup.shortcutDir, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quelt");
+    EXPECT_EQ(registerProduct(), REGISTERED_ALL);
+    for (const auto &file : files) DeleteFileA((installDir + file.name).c_str());
+    RemoveDirectoryA(installDir.c_str());
+
+    const struct {
+        const char *name;
+        std::string text;
+    } texts[] = {
+        {"DisplayIcon", installDir + "\\quelt.exe"},
+        {"DisplayVersion", "1.0"},
+        {"Publisher", "Quelt"},
+        {"InstallLocation", installDir},
+        {"QuietUninstallString", "\"" + installDir + "\\removeapp.exe\" /S"},
+    };
+    for (const auto &row : texts) {
+        Value value = readValue(UNINSTALL_KEY, row.name);
+        ASSERT_TRUE(value.found) << row.name;
+        EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << row.name;
+        EXPECT_EQ(value.text, row.text) << row.name;
+    }
+    const struct {
+        const char *name;
+        DWORD number;
+    } numbers[] = {{"EstimatedSize", 8}, {"NoModify", 1}, {"NoRepair", 1}};
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (const auto &row : numbers) {
+        DWORD type = 0, number = 0, size = sizeof number;
+        EXPECT_EQ(RegQueryValueExA(key, row.name, nullptr, &type, reinterpret_cast<BYTE *>(&number), &size),
+                  ERROR_SUCCESS) << row.name;
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << row.name;
+        EXPECT_EQ(number, row.number) << row.name;
+    }
+    RegCloseKey(key);
+}
