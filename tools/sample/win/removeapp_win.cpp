@@ -48,9 +48,15 @@ bool findInstallation(Installation &found) {
 
 bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// A file this process cannot delete now goes at the next restart.
+// Files copied from a CD keep its read-only attribute, which refuses the
+// deletion; the installation placed them, so the attribute goes first. A file
+// this process cannot delete now, its own, goes at the next restart.
 bool removeFile(const char *path, bool ownFile) {
     if (DeleteFileA(path) || gone(GetLastError())) return true;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) && DeleteFileA(path))
+        return true;
     return ownFile && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
