@@ -64,7 +64,7 @@ class Product(Installing):
         root = self.map_cd() if self.cd else self.medium()
         if self.take_snapshot:
             self.before = self.state()
-        self.start_setup(root)
+        self.start_setup(root, exe=root + "SETUP.EXE")
 
     def map_cd(self):
         """D: is the CD image, of type CD-ROM. The drive type is set while Wine runs; mapping the
@@ -172,7 +172,8 @@ def differences(before, after):
     files_after, reg_after = after
     changed = sorted(p for p in set(files_before) | set(files_after)
                      if files_before.get(p, "gone") != files_after.get(p, "gone")
-                     and os.path.basename(p.rstrip("/")) not in LEFT_BY_DESIGN)
+                     and not (os.path.basename(os.path.dirname(p)) == "Temp"
+                              and os.path.basename(p) in LEFT_BY_DESIGN))
     removed = sorted(set(reg_before) - set(reg_after))
     added = sorted(set(reg_after) - set(reg_before))
     return changed, removed, added
