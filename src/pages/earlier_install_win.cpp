@@ -2,8 +2,6 @@
 // that installing again updates the installation Add/Remove Programs knows.
 #include "pages/earlier_install_win.h"
 
-#include <windows.h>
-
 #include "install/registration.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
@@ -13,10 +11,13 @@
 
 void proposeEarlierInstallation() {
     static char keyPath[sizeof REGISTRY_BASE_PATH + sizeof UNINSTALL_SUBKEY + 1];
+    if (joinByLastChar(keyPath, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY)) proposeInstallationOf(HKEY_LOCAL_MACHINE, keyPath);
+}
+
+void proposeInstallationOf(HKEY root, const char *keyPath) {
     static char earlier[PATH_SIZE];
-    if (!joinByLastChar(keyPath, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY)) return;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
     DWORD type = 0;
     DWORD size = sizeof earlier - 1;
     const LONG read = RegQueryValueExA(key, "Progdir", nullptr, &type, reinterpret_cast<BYTE *>(earlier), &size);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install/registration.h"
+#include "install/registration_details_win.h"
 #include "install/registration_win.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -132,9 +133,21 @@ TEST_F(Registration, TheUninstallKeyIsNamedWithoutALeadingBackslash) {
     EXPECT_EQ(readValue(UNINSTALL_KEY, "UninstallString").text, "C:\\Quelt\\removeapp.exe");
 }
 
-TEST_F(Registration, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
-    // An installation directory with two of the manifest's files in it: the
-    // estimated size is theirs, rounded up to whole kilobytes.
+TEST(RegistrationDetails, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
+    // Written under a base key of this test's own, so that no other test
+    // meets an uninstall entry naming this short-lived directory.
+    const char *testBase = "Software\\Quelt tests\\details";
+    HKEY base;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, testBase, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &base, nullptr),
+              ERROR_SUCCESS);
+    HKEY entry;
+    ASSERT_EQ(RegCreateKeyExA(base, UNINSTALL_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(entry);
+
+    // An installation directory with two of the manifest's files in it and
+    // one that is not the product's: the estimated size is that of the two,
+    // rounded up to whole kilobytes.
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
     const std::string installDir = std::string(temp) + "quelt details test";
@@ -151,12 +164,12 @@ TEST_F(Registration, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
         SetEndOfFile(handle);
         CloseHandle(handle);
     }
-    copyText(setup.installDir, installDir.c_str());
-    copyText(setup.shortcutDir, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quelt");
-    EXPECT_EQ(registerProduct(), REGISTERED_ALL);
+    EXPECT_TRUE(writeUninstallDetails(base, installDir.c_str()));
     for (const auto &file : files) DeleteFileA((installDir + file.name).c_str());
     RemoveDirectoryA(installDir.c_str());
 
+    const std::string keyPath = std::string(testBase) + "\\" + UNINSTALL_SUBKEY;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
     const struct {
         const char *name;
         std::string text;
@@ -168,23 +181,28 @@ TEST_F(Registration, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
         {"QuietUninstallString", "\"" + installDir + "\\removeapp.exe\" /S"},
     };
     for (const auto &row : texts) {
-        Value value = readValue(UNINSTALL_KEY, row.name);
-        ASSERT_TRUE(value.found) << row.name;
-        EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << row.name;
-        EXPECT_EQ(value.text, row.text) << row.name;
+        char text[4 * PATH_SIZE] = "";
+        DWORD type = 0, size = sizeof text;
+        EXPECT_EQ(RegQueryValueExA(entry, row.name, nullptr, &type, reinterpret_cast<BYTE *>(text), &size),
+                  ERROR_SUCCESS) << row.name;
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << row.name;
+        EXPECT_EQ(size, row.text.size() + 1) << row.name << ": the size counts the NUL";
+        EXPECT_EQ(std::string(text), row.text) << row.name;
     }
     const struct {
         const char *name;
         DWORD number;
     } numbers[] = {{"EstimatedSize", 8}, {"NoModify", 1}, {"NoRepair", 1}};
-    HKEY key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     for (const auto &row : numbers) {
         DWORD type = 0, number = 0, size = sizeof number;
-        EXPECT_EQ(RegQueryValueExA(key, row.name, nullptr, &type, reinterpret_cast<BYTE *>(&number), &size),
+        EXPECT_EQ(RegQueryValueExA(entry, row.name, nullptr, &type, reinterpret_cast<BYTE *>(&number), &size),
                   ERROR_SUCCESS) << row.name;
         EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << row.name;
         EXPECT_EQ(number, row.number) << row.name;
     }
-    RegCloseKey(key);
+    RegCloseKey(entry);
+    RegDeleteKeyA(base, UNINSTALL_SUBKEY);
+    RegDeleteKeyA(base, "Uninstall");
+    RegCloseKey(base);
+    RegDeleteKeyA(HKEY_CURRENT_USER, testBase);
 }
