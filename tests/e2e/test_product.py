@@ -14,7 +14,7 @@ UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quelt"
 ISO = os.path.join(DIST, "quelt.iso")
 DRIVE_CDROM = 5
-ID_DIRECTORY = 101
+ID_DIRECTORY, ID_NOTES = 101, 102
 FOLDER_NAME = 105
 SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
 # What the setup leaves by design: on a medium that cannot be written, the payload files of
@@ -223,6 +223,20 @@ class Uninstalling(unittest.TestCase):
         with Product(self) as s:
             page = s.to_shortcut_page()
             s.finish_and_close(self, page, SHORTCUT_DIR)
+            # Quelt's button opens the notes with the shell, in a program of their own.
+            s.start_program(s.install_dir + "\\quelt.exe")
+            window = s.wait_window("Quelt", "Quelt", timeout=30)
+            s.click(window.hwnd, ID_NOTES)
+
+            def notes_window():
+                rows = s.driver.call("windows", "--any")[1]
+                return [int(r[1], 16) for r in rows if r[0] == "window" and "Notes.wri" in r[3]]
+
+            notes = wait_for(notes_window, timeout=30)
+            self.assertTrue(notes, "a window on the notes opens")
+            s.close_window(notes[0])
+            s.close_window(window.hwnd)
+            self.assertEqual(s.wait_exit(20), 0)
             own = os.path.join(s.unix_path(s.install_dir), "my notes.txt")
             with open(own, "w") as f:
                 f.write("mine\n")
