@@ -79,7 +79,9 @@ TEST(UninstallerOnThePlatform, WithoutATemporaryDirectoryItRemovesInPlace) {
               ERROR_SUCCESS);
     RegCloseKey(key);
 
-    // The temporary directory the child sees does not exist, so no copy can be made.
+    // The temporary directory the child sees does not exist, so no copy can be
+    // made; it is told quietly, so the one message cannot be read here, but a
+    // folder that stays must not be left to the restart either.
     std::string environment;
     for (const char *name : {"TMP=C:\\no such folder", "TEMP=C:\\no such folder"}) environment += name + std::string(1, 0);
     const char *inherited = GetEnvironmentStringsA();
@@ -103,6 +105,7 @@ TEST(UninstallerOnThePlatform, WithoutATemporaryDirectoryItRemovesInPlace) {
     }
     EXPECT_TRUE(!exists(self) || pendingDeletionOf(self)) << "the running program's own file goes at the next restart";
     EXPECT_TRUE(exists(installDir + "\\pages\\mine.txt"));
+    EXPECT_FALSE(pendingDeletionOf(installDir)) << "a folder with the user's file is not left to the restart";
     EXPECT_FALSE(exists(installDir + "\\audio"));
     EXPECT_FALSE(exists(shortcutDir));
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);

@@ -60,11 +60,28 @@ bool removeFile(const char *path, bool ownFile) {
     return ownFile && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+// True when the folder holds nothing but the uninstaller's own file.
+bool onlyOwnFileIn(const char *folder) {
+    char pattern[COPY_PATH_SIZE];
+    if (!joinDirect(pattern, folder, "\\*")) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool onlyOwn = true;
+    do {
+        const char *name = found.cFileName;
+        const bool dots = lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
+        if (!dots && lstrcmpiA(name, UNINSTALLER_NAME + 1) != 0) onlyOwn = false;
+    } while (onlyOwn && FindNextFileA(search, &found));
+    FindClose(search);
+    return onlyOwn;
+}
+
 void removeFolder(const char *path, bool holdsOwnFile) {
     if (RemoveDirectoryA(path) || gone(GetLastError())) return;
     const DWORD error = GetLastError();
     // The pending deletions run in their order: the own file first, then its folder.
-    if (holdsOwnFile && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
+    if (holdsOwnFile && onlyOwnFileIn(path) && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
     char line[COPY_PATH_SIZE + sizeof KEPT_FOLDER_NOTE];
     copyText(line, path);
     if (error == ERROR_DIR_NOT_EMPTY) appendText(line, KEPT_FOLDER_NOTE);
