@@ -42,8 +42,12 @@ bool pendingDeletionOf(const std::string &path) {
     RegCloseKey(key);
     if (!read) return false;
     list[size] = list[size + 1] = 0;
-    for (const char *entry = list; *entry; entry += lstrlenA(entry) + 1)
-        if (lstrcmpiA(entry + (entry[0] == '\\' ? 4 : 0), path.c_str()) == 0) return true;
+    // Pairs of source and destination; a deletion has an empty destination.
+    for (const char *entry = list; entry < list + size && *entry;) {
+        const char *destination = entry + lstrlenA(entry) + 1;
+        if (!*destination && lstrcmpiA(entry + (entry[0] == '\\' ? 4 : 0), path.c_str()) == 0) return true;
+        entry = destination + lstrlenA(destination) + 1;
+    }
     return false;
 }
 
