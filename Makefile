@@ -50,3 +50,8 @@ bench: dist
 
 clean:
 	rm -rf build dist
+
+# The README's pictures of every page and browser, taken by the headless walk.
+.PHONY: pictures
+pictures: dist
+	QUELT_DRIVER=$(CURDIR)/$(WIN)/tests/e2e/qdrive.exe python3 tests/e2e/walk.py dist --out docs/pages

@@ -24,3 +24,17 @@ if [ -f "$win/gen/row_checks.inc" ]; then
     echo "bytes placed by each row (size, CRC-32), checked against the medium and SETUP.EXE:"
     "$native_bin/quelt_row_checks" check "$win/gen/row_checks.inc" "$resources" "$dist"
 fi
+
+# The medium as a CD image: ISO 9660 with Joliet names, the same bytes on every
+# build. The files are staged with one fixed time, and the image's own dates
+# and identifiers come from that time too.
+iso_time=${SOURCE_DATE_EPOCH:-946684800}
+stage=$(mktemp -d /tmp/quelt-dist-iso.XXXXXX)
+cp "$dist"/* "$stage/"
+chmod 0644 "$stage"/*
+touch -h -d "@$iso_time" "$stage"/* "$stage"
+SOURCE_DATE_EPOCH=$iso_time xorriso -as mkisofs -quiet -o "$dist/quelt.iso" -J -r -V QUELT -volset QUELT \
+    -publisher QUELT -appid "QUELT SETUP" -sysid WIN32 "$stage" 2>&1 | grep -v -e '^xorriso 1' -e NOTE -e '^$' || true
+rm -rf "$stage"
+[ -s "$dist/quelt.iso" ] || { echo "no CD image was written" >&2; exit 1; }
+echo "CD image: $dist/quelt.iso ($(stat -c %s "$dist/quelt.iso") bytes)"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "install/registration.h"
+#include "install/registration_details_win.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
 
@@ -44,7 +45,9 @@ unsigned registerProduct() {
         return 0;
     if (!joinDirect(setup.targetPath, setup.installDir, UNINSTALLER_NAME)) setup.targetPath[0] = 0;
     unsigned registered = 0;
-    if (createEntry(base, UNINSTALL_SUBKEY, UNINSTALL_ENTRY, false)) registered |= REGISTERED_UNINSTALL;
+    const bool uninstallWritten = createEntry(base, UNINSTALL_SUBKEY, UNINSTALL_ENTRY, false);
+    // The details follow the four values; a missing detail counts as a missing entry.
+    if (uninstallWritten && writeUninstallDetails(base, setup.installDir)) registered |= REGISTERED_UNINSTALL;
     RegCloseKey(base);
 
     HKEY appPaths = nullptr;

@@ -4,6 +4,7 @@
 
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
+#include "pages/earlier_install_win.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
@@ -30,6 +31,7 @@ static void showInstallDir(HWND page) {
 LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
     buildDriveTable();
     copyText(setup.folderName, PRODUCT_NAME);
+    proposeEarlierInstallation();
     setup.dirSecurity.nLength = sizeof setup.dirSecurity;
     setup.dirSecurity.lpSecurityDescriptor = nullptr;
     setup.dirSecurity.bInheritHandle = FALSE;

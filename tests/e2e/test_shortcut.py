@@ -143,7 +143,9 @@ class Installing(Session):
         uninstall = self.reg_query(registry_base + "\\Uninstall\\Quelt")
         quoted = '"%s\\removeapp.exe"' % self.install_dir if " " in self.install_dir else \
             self.install_dir + "\\removeapp.exe"
-        test.assertEqual(uninstall, {"DisplayName": ("REG_SZ", "Quelt"), "UninstallString": ("REG_SZ", quoted),
+        # The four values of the registration; the entry's details for Add/Remove Programs follow them.
+        four = {name: uninstall.get(name) for name in ("DisplayName", "UninstallString", "Scdir", "Progdir")}
+        test.assertEqual(four, {"DisplayName": ("REG_SZ", "Quelt"), "UninstallString": ("REG_SZ", quoted),
                                      "Scdir": ("REG_SZ", shortcut_dir), "Progdir": ("REG_SZ", self.install_dir)})
         test.assertEqual(self.reg_query(registry_base + "\\App Paths\\Quelt"),
                          {"": ("REG_SZ", self.install_dir + "\\QUELT.EXE"), "Path": ("REG_SZ", self.install_dir)})

@@ -447,6 +447,10 @@ TEST_F(FolderTree, StartMenuModeClimbsNoHigherThanTheStartMenuFolder) {
 }
 
 TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
+    // The page proposes the directory of an uninstall entry: the tests that
+    // write the product's entries take turns with this one.
+    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+    WaitForSingleObject(turn, INFINITE);
     HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
     ASSERT_NE(owner, nullptr);
     setup.mainWindow = owner;
@@ -493,4 +497,6 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     KillTimer(owner, STEP_COPY);
     DestroyWindow(page);
     DestroyWindow(owner);
+    ReleaseMutex(turn);
+    CloseHandle(turn);
 }

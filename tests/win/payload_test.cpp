@@ -260,8 +260,13 @@ TEST(SampleProduct, ProgramShowsItsWindowAndEndsWhenClosed) {
     runProgram("quelt.exe", "Quelt", "Quelt", nullptr, WM_CLOSE, 0);
 }
 
-TEST(SampleProduct, UninstallerSaysItIsAPlaceholder) {
-    runProgram("removeapp.exe", "#32770", "Remove Quelt", "placeholder", WM_COMMAND, IDOK);
+TEST(SampleProduct, UninstallerWithoutAnInstallationSaysSoAndRemovesNothing) {
+    // The product's registry entries are shared with the registration tests: take turns.
+    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+    WaitForSingleObject(turn, INFINITE);
+    runProgram("removeapp.exe", "#32770", "Remove Quelt", "Quelt is not installed on this computer.", WM_COMMAND, IDOK);
+    ReleaseMutex(turn);
+    CloseHandle(turn);
 }
 
 }  // namespace

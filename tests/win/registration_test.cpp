@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install/registration.h"
+#include "install/registration_details_win.h"
 #include "install/registration_win.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -130,4 +131,78 @@ TEST_F(Registration, TheUninstallKeyIsNamedWithoutALeadingBackslash) {
     EXPECT_EQ(registerProduct(), REGISTERED_ALL);
     EXPECT_TRUE(keyExists(UNINSTALL_KEY));
     EXPECT_EQ(readValue(UNINSTALL_KEY, "UninstallString").text, "C:\\Quelt\\removeapp.exe");
+}
+
+TEST(RegistrationDetails, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
+    // Written under a base key of this test's own, so that no other test
+    // meets an uninstall entry naming this short-lived directory.
+    const char *testBase = "Software\\Quelt tests\\details";
+    HKEY base;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, testBase, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &base, nullptr),
+              ERROR_SUCCESS);
+    HKEY entry;
+    ASSERT_EQ(RegCreateKeyExA(base, UNINSTALL_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(entry);
+
+    // An installation directory with two of the manifest's files in it and
+    // one that is not the product's: the estimated size is that of the two,
+    // rounded up to whole kilobytes.
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string installDir = std::string(temp) + "quelt details test";
+    CreateDirectoryA(installDir.c_str(), nullptr);
+    const struct {
+        const char *name;
+        DWORD size;
+    } files[] = {{"\\quelt.exe", 5000}, {"\\notes.wri", 3000}, {"\\not-installed.txt", 90000}};
+    for (const auto &file : files) {
+        HANDLE handle = CreateFileA((installDir + file.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                    nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        SetFilePointer(handle, static_cast<LONG>(file.size), nullptr, FILE_BEGIN);
+        SetEndOfFile(handle);
+        CloseHandle(handle);
+    }
+    EXPECT_TRUE(writeUninstallDetails(base, installDir.c_str()));
+    for (const auto &file : files) DeleteFileA((installDir + file.name).c_str());
+    RemoveDirectoryA(installDir.c_str());
+
+    const std::string keyPath = std::string(testBase) + "\\" + UNINSTALL_SUBKEY;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+    const struct {
+        const char *name;
+        std::string text;
+    } texts[] = {
+        {"DisplayIcon", installDir + "\\quelt.exe"},
+        {"DisplayVersion", "1.0"},
+        {"Publisher", "Quelt"},
+        {"InstallLocation", installDir},
+        {"QuietUninstallString", "\"" + installDir + "\\removeapp.exe\" /S"},
+    };
+    for (const auto &row : texts) {
+        char text[4 * PATH_SIZE] = "";
+        DWORD type = 0, size = sizeof text;
+        EXPECT_EQ(RegQueryValueExA(entry, row.name, nullptr, &type, reinterpret_cast<BYTE *>(text), &size),
+                  ERROR_SUCCESS) << row.name;
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << row.name;
+        EXPECT_EQ(size, row.text.size() + 1) << row.name << ": the size counts the NUL";
+        EXPECT_EQ(std::string(text), row.text) << row.name;
+    }
+    const struct {
+        const char *name;
+        DWORD number;
+    } numbers[] = {{"EstimatedSize", 8}, {"NoModify", 1}, {"NoRepair", 1}};
+    for (const auto &row : numbers) {
+        DWORD type = 0, number = 0, size = sizeof number;
+        EXPECT_EQ(RegQueryValueExA(entry, row.name, nullptr, &type, reinterpret_cast<BYTE *>(&number), &size),
+                  ERROR_SUCCESS) << row.name;
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << row.name;
+        EXPECT_EQ(number, row.number) << row.name;
+    }
+    RegCloseKey(entry);
+    RegDeleteKeyA(base, UNINSTALL_SUBKEY);
+    RegDeleteKeyA(base, "Uninstall");
+    RegCloseKey(base);
+    RegDeleteKeyA(HKEY_CURRENT_USER, testBase);
 }

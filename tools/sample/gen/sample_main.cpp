@@ -31,7 +31,7 @@ constexpr RowFile rowFiles[MANIFEST_ROWS] = {
     {Kind::Page, 4870, 0},         {Kind::Page, 34535, 0},      {Kind::Page, 5866, 0},
     {Kind::IndexFile, 243, 0},     {Kind::Bitmap, 187078, 0},   {Kind::ConfigFile, 531, 0},
     {Kind::Program, 32768, 45},    {Kind::Program, 196608, 40}, {Kind::HelpFile, 393829, 0},
-    {Kind::Notes, 8704, 0},        {Kind::Program, 40960, 45},  {Kind::Frames, 633952, 0},
+    {Kind::Notes, 8704, 0},        {Kind::Program, 98304, 45},  {Kind::Frames, 633952, 0},
     {Kind::Clips, 29640, 0},       {Kind::Music, 168584, 0},    {Kind::Program, 208896, 50},
 };
 
