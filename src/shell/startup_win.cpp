@@ -17,12 +17,6 @@ static const char TOO_LONG_TEXT[] = "The source path is too long.";
 
 static void tellUser(const char *text) { MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION); }
 
-static void loadLeadBytes() {
-    CPINFO info = {};
-    if (GetCPInfo(CP_ACP, &info)) setLeadByteRanges(info.LeadByte, sizeof info.LeadByte);
-    else setLeadByteRanges(nullptr, 0);
-}
-
 static bool isFile(const char *path) {
     DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -9,6 +9,9 @@
 // read). Null or an empty list clears the table.
 void setLeadByteRanges(const unsigned char *ranges, size_t maxBytes);
 
+// Fills the table once from the ANSI code page (Windows side only).
+void loadLeadBytes();
+
 bool isLeadByte(unsigned char byte);
 
 // Bytes of the character that starts at text: 2 for a lead byte followed by

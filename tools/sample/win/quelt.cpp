@@ -3,6 +3,7 @@
 // It stands in for the real product so that the installation has a program to place and start.
 #include <windows.h>
 
+#include "state/lead_bytes.h"
 #include "state/path_join.h"
 
 namespace {
@@ -70,6 +71,7 @@ LRESULT CALLBACK productWindow(HWND window, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    loadLeadBytes();
     findInstallDir();
     titleFont = CreateFontA(-48, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");

@@ -7,6 +7,7 @@
 
 #include "install/uninstall_plan.h"
 #include "state/constants.h"
+#include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/text.h"
 
@@ -166,6 +167,7 @@ void finishRemoval(const UninstallOptions &options) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    loadLeadBytes();
     joinByLastChar(uninstallKey, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY);
     joinByLastChar(appPathKey, APP_PATHS_KEY, APP_PATH_SUBKEY);
     UninstallOptions options;
