@@ -14,10 +14,14 @@ static uint64_t installedBytes(const char *installDir) {
     uint64_t total = 0;
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         char path[PATH_SIZE + MANIFEST_SLOT_SIZE];
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (manifestDestinationPath(path, sizeof path, installDir, row) &&
-            GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-            total += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        if (!manifestDestinationPath(path, sizeof path, installDir, row)) continue;
+        // The search functions read a file's size on every family (the 95
+        // family lacks GetFileAttributesExA).
+        WIN32_FIND_DATAA data;
+        HANDLE search = FindFirstFileA(path, &data);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        FindClose(search);
+        total += (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     return total;
 }

@@ -275,9 +275,13 @@ class InstallingIn(InLocale, Installing):
         expected = {"DisplayName": ("REG_SZ", "Quelt"), "Scdir": ("REG_SZ", shortcut_dir),
                     "Progdir": ("REG_SZ", install_dir),
                     "UninstallString": ("REG_SZ", ('"%s\\removeapp.exe"' if " " in install_dir else "%s\\removeapp.exe")
-                                        % install_dir)}
+                                        % install_dir),
+                    "DisplayIcon": ("REG_SZ", install_dir + "\\quelt.exe"),
+                    "InstallLocation": ("REG_SZ", install_dir),
+                    "QuietUninstallString": ("REG_SZ", '"%s\\removeapp.exe" /S' % install_dir)}
         oem = "cp%d" % code_page(self)[1]  # reg writes its output in the OEM code page
-        uninstall = {k: (t, from_ansi(v, oem)) for k, (t, v) in self.reg_query(UNINSTALL_KEY).items()}
+        uninstall = {k: (t, from_ansi(v, oem)) for k, (t, v) in self.reg_query(UNINSTALL_KEY).items()
+                     if k in expected}
         test.assertEqual(uninstall, expected)
         # The default value's name is written in the locale's language: "(Default)", "(par défaut)" ...
         app_path = {("" if k.startswith("(") else k): (t, from_ansi(v, oem))
