@@ -5,11 +5,11 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include "install/registration.h"
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
 #include "pages/folder_list_win.h"
 #include "pages/page_frame_win.h"
+#include "pages/shortcut_page.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
