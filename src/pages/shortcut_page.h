@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "install/registration.h"
+
 // GetVersion with the top bit set and a major version of 4 or more.
 bool isWindows95Family(uint32_t windowsVersion);
 
@@ -31,7 +33,7 @@ struct ShortcutRow {
 };
 inline constexpr ShortcutRow shortcutRows[] = {
     {"\\Quelt.lnk", "\\quelt.exe", "Quelt"},
-    {"\\Uninstall.lnk", "\\removeapp.exe", "Uninstall"},
+    {"\\Uninstall.lnk", UNINSTALLER_NAME, "Uninstall"},  // the program the uninstall entry names
     {"\\Readme.lnk", "\\Notes.wri", "Readme"},
 };
 constexpr int SHORTCUT_COUNT = sizeof shortcutRows / sizeof shortcutRows[0];
