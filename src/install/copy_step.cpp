@@ -9,8 +9,8 @@
 
 void formatCopyFailure(char *dest, size_t size, const char *from, const char *to) {
     if (size == 0) return;
-    // Characters of the format that are not the two "%s".
-    const size_t fixed = sizeof COPY_FAILURE_FORMAT - 1 - 4;
+    // Characters of the format that are not the two "%.*s".
+    const size_t fixed = sizeof COPY_FAILURE_FORMAT - 1 - 2 * (sizeof "%.*s" - 1);
     const size_t room = size - 1 > fixed ? size - 1 - fixed : 0;
     size_t fromShown = textLength(from);
     size_t toShown = textLength(to);
@@ -28,8 +28,7 @@ void formatCopyFailure(char *dest, size_t size, const char *from, const char *to
     }
     fromShown = characterBoundary(from, fromShown);  // never half a double-byte character
     toShown = characterBoundary(to, toShown);
-    formatTextTo(dest, size, "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit", int(fromShown), from,
-                 int(toShown), to);
+    formatTextTo(dest, size, COPY_FAILURE_FORMAT, int(fromShown), from, int(toShown), to);
 }
 
 bool listUnremovedFile(char *dest, size_t size, const char *path) {

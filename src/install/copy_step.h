@@ -4,7 +4,8 @@
 #include <cstddef>
 
 constexpr char COPY_LINE_FORMAT[] = "FROM: %s  TO: %s";
-constexpr char COPY_FAILURE_FORMAT[] = "Unable to copy a file:\nFrom=%s\nTo=%s\nProgram will exit";
+// The two paths go in with their lengths, so that either can be cut.
+constexpr char COPY_FAILURE_FORMAT[] = "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit";
 constexpr char UNREMOVED_FILES_HEADING[] = "These installed files could not be removed:";
 constexpr char UNREMOVED_FILES_MORE[] = "\n...";
 

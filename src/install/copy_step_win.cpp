@@ -9,6 +9,7 @@
 #include "install/crc32.h"
 #include "install/manifest.h"
 #include "install/progress_bar_win.h"
+#include "pages/cancel_question_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -235,18 +236,14 @@ static void removePlacedFiles() {
     if (anyLeft) MessageBoxA(setup.copyPage, setup.messageText, "Setup canceled", MB_OK | MB_ICONWARNING);
 }
 
+static void removeWhatWasCopied() {
+    removePlacedFiles();
+    removePayloadFolder();
+}
+
 static void askToCancel() {
-    // No tick may start while the question is open.
-    killCurrentStep();
-    if (MessageBoxA(setup.copyPage,
-                    "Are you sure you want to cancel the setup?\nAll installed files will be removed.", "Question",
-                    MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        removePlacedFiles();
-        removePayloadFolder();
-        EndDialog(setup.copyPage, 0);
-        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-        return;
-    }
+    if (askToCancelPage(setup.copyPage, CANCEL_AND_REMOVE, removeWhatWasCopied)) return;
+    // Declined: copying goes on, one row every slow tick.
     armStep(STEP_COPY_NEXT, COPY_SLOW_TICK_MS);
     setup.cancelRequested = 0;
 }

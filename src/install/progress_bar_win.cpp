@@ -2,6 +2,7 @@
 // fill from the left and the percentage in white, with one DC and one brush.
 #include <windows.h>
 
+#include "install/progress_bar.h"
 #include "install/progress_bar_win.h"
 #include "state/setup_state.h"
 

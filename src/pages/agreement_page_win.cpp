@@ -1,6 +1,7 @@
 // The agreement page: the licence text, "I Agree" and "Cancel".
 #include <windows.h>
 
+#include "pages/cancel_question_win.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
@@ -33,6 +34,6 @@ LRESULT onAgreementButton(HWND page, WORD id, WORD, LPARAM) {
         armStep(STEP_DESTINATION, STEP_PERIOD_MS);
         return 1;
     }
-    askToCancelPage(page, "Are you sure you want to cancel the setup?", "Question");
+    askToCancelPage(page, CANCEL_SETUP);
     return 1;
 }

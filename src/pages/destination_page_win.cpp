@@ -2,10 +2,10 @@
 // free-space check and the directory's creation, and "Cancel".
 #include <windows.h>
 
+#include "pages/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/earlier_install_win.h"
-#include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -13,7 +13,6 @@
 #include "state/setup_state.h"
 #include "state/text.h"
 
-static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
 static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway";
 
 INT_PTR showDestinationPage(HWND owner) {
@@ -65,7 +64,7 @@ static LRESULT onNext(HWND page) {
 LRESULT onDestinationButton(HWND page, WORD id, WORD, LPARAM) {
     if (!takesClick(page)) return 1;
     if (id == IDOK) return onNext(page);
-    askToCancelPage(page, "Are you sure you want to cancel the setup?", "Question");
+    askToCancelPage(page, CANCEL_SETUP);
     return 1;
 }
 

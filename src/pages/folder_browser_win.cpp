@@ -12,8 +12,6 @@
 #include "state/setup_state.h"
 #include "state/text.h"
 
-static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
-
 static void showFreeSpace(HWND dialog) {
     formatFreeSpaceLabel(setup.messageText, sizeof setup.messageText, setup.freeKb);
     SetDlgItemTextA(dialog, IDC_FREE_SPACE, setup.messageText);

@@ -10,8 +10,6 @@
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
-static const UINT SIMPLE_BEEP = 0xFFFFFFFF;
-
 void createFolderImageList(HWND listView) {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 3, 0);
     setup.folderIcon = ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));

@@ -14,14 +14,6 @@ void createPageFrame() {
     setup.pageBrush = CreateSolidBrush(PAGE_BACK_COLOR);
 }
 
-void askToCancelPage(HWND page, const char *question, const char *caption) {
-    killCurrentStep();
-    if (MessageBoxA(page, question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        EndDialog(page, 0);
-        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-    }
-}
-
 LRESULT paintPageFrame(HWND page, UINT, WPARAM, LPARAM) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(page, &paint);

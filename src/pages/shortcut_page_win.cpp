@@ -5,11 +5,11 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include "install/registration.h"
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
+#include "pages/cancel_question_win.h"
 #include "pages/folder_list_win.h"
-#include "pages/page_frame_win.h"
+#include "pages/shortcut_page.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -25,8 +25,9 @@ using SpecialFolderPathA = BOOL(WINAPI *)(HWND, LPSTR, int, BOOL);
 // without it the Windows directory rule applies.
 static bool shellFolder(int folder, char (&path)[MAX_PATH]) {
     path[0] = 0;
-    HMODULE shell = GetModuleHandleA("shell32.dll");
-    if (!shell) shell = LoadLibraryA("shell32.dll");
+    static const char SHELL_LIBRARY[] = "shell32.dll";
+    HMODULE shell = GetModuleHandleA(SHELL_LIBRARY);
+    if (!shell) shell = LoadLibraryA(SHELL_LIBRARY);
     if (!shell) return false;
     auto getPath = reinterpret_cast<SpecialFolderPathA>(
         reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetSpecialFolderPathA")));
@@ -105,7 +106,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         finishInstallation();
         return 1;
     }
-    askToCancelPage(page, "Cancel creating the shortcuts?", "Confirmation");
+    askToCancelPage(page, CANCEL_SHORTCUTS);
     return 1;
 }
 

@@ -22,6 +22,9 @@ constexpr unsigned COPY_SLOW_TICK_MS = 100;
 // The command that ends the run when it reaches the main window.
 constexpr unsigned EXIT_COMMAND = 300;
 
+// MessageBeep's type for the simple beep: a refused path or name.
+constexpr unsigned SIMPLE_BEEP = 0xFFFFFFFF;
+
 // Fixed buffer sizes of the setup state, terminator included.
 constexpr int CLASS_NAME_SIZE = 10;
 constexpr int PATH_SIZE = 2000;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "install/progress_bar.h"
 #include "state/constants.h"
+#include "state/progress_count.h"
 
 // The progress bar: its portable arithmetic and the drawing objects held
 // from the first copied row to the last.

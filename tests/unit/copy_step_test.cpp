@@ -39,7 +39,7 @@ TEST(CopyFailureReport, LongPathsAreCutAndTheLastLineStays) {
         std::string from, to;
         size_t fromKept, toKept;
     };
-    const size_t room = MESSAGE_TEXT_SIZE - 1 - (std::strlen(COPY_FAILURE_FORMAT) - 4);
+    const size_t room = MESSAGE_TEXT_SIZE - 1 - std::strlen("Unable to copy a file:\nFrom=\nTo=\nProgram will exit");
     const Case cases[] = {
         {longest, shortPath, room - shortPath.size(), shortPath.size()},
         {shortPath, longest, shortPath.size(), room - shortPath.size()},

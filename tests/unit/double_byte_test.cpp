@@ -5,8 +5,8 @@
 #include <string>
 
 #include "install/copy_step.h"
-#include "install/registration.h"
 #include "pages/folder_list.h"
+#include "pages/shortcut_page.h"
 #include "shell/startup.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"

@@ -6,6 +6,7 @@
 
 #include "install/manifest.h"
 #include "install/registration.h"
+#include "pages/shortcut_page.h"
 
 TEST(InstalledNames, ShortcutTargetsAndRegisteredProgramsAreManifestRows) {
     struct Case {

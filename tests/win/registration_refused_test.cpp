@@ -8,6 +8,7 @@
 #include <string>
 
 #include "install/registration.h"
+#include "pages/shortcut_page.h"
 #include "install/registration_win.h"
 #include "state/setup_state.h"
 #include "state/text.h"

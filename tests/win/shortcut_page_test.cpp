@@ -10,6 +10,7 @@
 
 #include "install/registration.h"
 #include "pages/page_frame_win.h"
+#include "pages/shortcut_page.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"

@@ -9,6 +9,7 @@
 
 #include "install/manifest.h"
 #include "install/registration.h"
+#include "pages/shortcut_page.h"
 
 namespace {
 

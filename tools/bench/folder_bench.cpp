@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "install/registration.h"
 #include "pages/drive_table_win.h"
 #include "pages/folder_list.h"
+#include "pages/shortcut_page.h"
 #include "res/resource.h"
 #include "shell/message_maps.h"
 #include "state/setup_state.h"

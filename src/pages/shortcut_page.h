@@ -1,0 +1,52 @@
+// The shortcut page's rules: the platform family, the Start Menu folder it
+// proposes and how high its browser climbs, the three shortcuts and the
+// warning of "Finnish". Portable; no platform headers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "install/registration.h"
+
+// GetVersion with the top bit set and a major version of 4 or more.
+bool isWindows95Family(uint32_t windowsVersion);
+
+// The Start Menu's programs folder. The NT family takes the all-users folder
+// the shell reports, then the user's; the 95 family, whose shell knows no
+// all-users folder, takes the user's (the profile's Start Menu where profiles
+// are on). Without a folder from the shell, the Windows directory followed by
+// "\Start Menu\Programs" (no test of its last character). A folder the shell
+// did not report is null or empty; commonPrograms is not looked at on the 95
+// family. False, dest emptied, when the result does not fit.
+bool chooseProgramsFolder(char *dest, size_t size, uint32_t windowsVersion, const char *commonPrograms,
+                          const char *userPrograms, const char *windowsDir);
+
+// The length of the Start Menu folder, the parent of the programs folder:
+// the Start Menu browser climbs no higher. The whole length for a path
+// without "\", which cannot be climbed at all.
+int32_t startMenuFolderLength(const char *programsDir);
+
+// The three shortcuts, written in this order into the shortcut folder.
+struct ShortcutRow {
+    const char *linkName;  // appended to the shortcut folder
+    const char *target;    // appended to installDir
+    const char *description;
+};
+inline constexpr ShortcutRow shortcutRows[] = {
+    {"\\Quelt.lnk", "\\quelt.exe", "Quelt"},
+    {"\\Uninstall.lnk", UNINSTALLER_NAME, "Uninstall"},  // the program the uninstall entry names
+    {"\\Readme.lnk", "\\Notes.wri", "Readme"},
+};
+constexpr int SHORTCUT_COUNT = sizeof shortcutRows / sizeof shortcutRows[0];
+
+// What "Finnish" managed to make: the registration's REGISTERED_* bits, the
+// folder and each shortcut.
+struct FinishOutcome {
+    unsigned registered;  // REGISTERED_* bits
+    bool folderMade;      // the shortcut folder exists
+    bool shortcutWritten[SHORTCUT_COUNT];
+};
+
+// The one warning that names what "Finnish" could not make. False when
+// everything was made (dest is then emptied); the text is cut cleanly if it
+// outgrows dest.
+bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, const char *shortcutDir);
