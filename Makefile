@@ -9,7 +9,7 @@ WIN := build/win
 # The packer that compresses the medium, built optimised and without sanitizers.
 PACKER := build/packer
 
-.PHONY: deps native packer win dist run test unit wintest e2e bench clean
+.PHONY: deps native packer win dist run test unit wintest e2e bench prove clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,6 +47,10 @@ test: unit wintest e2e
 
 bench: dist
 	bash tools/bench/run-all.sh
+
+# The suite under load: three runs with twice the cores in end-to-end jobs, one beside a CPU hog.
+prove: deps
+	bash scripts/prove-suite.sh
 
 clean:
 	rm -rf build dist
