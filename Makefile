@@ -3,6 +3,7 @@
 #   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios
 #   make dist   only build the setup medium into dist/
 #   make bench  benchmarks that print figures
+#   make prove  the whole suite three times under doubled end-to-end jobs, then beside a CPU hog
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN := build/win
