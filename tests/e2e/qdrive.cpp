@@ -913,6 +913,59 @@ int cmdDrives() {
     return OK;
 }
 
+// ---- random walks: the whole scene in one answer, and clicks queued together ----
+
+// Texts longer than this are cut in a scene: the agreement text would fill every answer.
+const size_t SCENE_TEXT_LIMIT = 600;
+
+std::string sceneText(HWND window) {
+    std::string text = windowText(window);
+    if (text.size() > SCENE_TEXT_LIMIT) text.resize(SCENE_TEXT_LIMIT);
+    return escape(text);
+}
+
+// Every visible top-level window of the target, topmost first, each followed by its controls:
+//   scene HWND CLASS TITLE OWNER ENABLED MSGBOX
+//   ctl PARENT HWND ID CLASS TEXT STYLE VISIBLE ENABLED
+int cmdScene(const Args &) {
+    WindowQuery query;
+    for (HWND w : findWindows(query)) {
+        out("scene\t%s\t%s\t%s\t%s\t%d\t%d\n", hwndText(w).c_str(), escape(className(w)).c_str(),
+            sceneText(w).c_str(), hwndText(GetWindow(w, GW_OWNER)).c_str(), IsWindowEnabled(w) ? 1 : 0,
+            isMessageBox(w) ? 1 : 0);
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            out("ctl\t%s\t%s\t%d\t%s\t%s\t0x%08lX\t%d\t%d\n", hwndText(w).c_str(), hwndText(c).c_str(),
+                GetDlgCtrlID(c), escape(className(c)).c_str(), sceneText(c).c_str(),
+                static_cast<unsigned long>(GetWindowLongA(c, GWL_STYLE)), IsWindowVisible(c) ? 1 : 0,
+                IsWindowEnabled(c) ? 1 : 0);
+    }
+    return OK;
+}
+
+// clicks H ID [H ID ...]: BM_CLICKs posted back to back, so that they wait in the target's
+// queue together, as a bouncing mouse button or an impatient user queues them.
+int cmdClicks(const Args &args) {
+    if (args.positional.size() < 2 || args.positional.size() % 2) return USAGE;
+    std::vector<HWND> buttons;
+    for (size_t i = 0; i < args.positional.size(); i += 2) {
+        long long id = 0;
+        if (!parseNumber(args.positional[i + 1], id)) return USAGE;
+        HWND button = GetDlgItem(parseHwnd(args.positional[i]), static_cast<int>(id));
+        if (!button) return FAILED;
+        buttons.push_back(button);
+    }
+    for (HWND b : buttons)
+        if (!PostMessageA(b, BM_CLICK, 0, 0)) return FAILED;
+    return OK;
+}
+
+bool randomWalkCommand(const std::string &command, const Args &args, int &rc) {
+    if (command == "scene") rc = cmdScene(args);
+    else if (command == "clicks") rc = cmdClicks(args);
+    else return false;
+    return true;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -971,7 +1024,8 @@ int run(const std::vector<std::string> &words) {
     else if (command == "attach") rc = cmdAttach(args);
     else if (command == "warmup") rc = cmdWarmup();
     else if (command == "drives") rc = cmdDrives();
-    else if (command == "help") {
+    else if (randomWalkCommand(command, args, rc)) {
+    } else if (command == "help") {
         usage();
         rc = OK;
     } else {
