@@ -43,3 +43,10 @@ bench: dist
 
 clean:
 	rm -rf build dist
+
+# Random walks through the setup (tests/e2e/monkey.py): MONKEY_WALKS walks, MONKEY_JOBS at a time.
+MONKEY_WALKS ?= 200
+MONKEY_JOBS ?= 7
+.PHONY: monkey
+monkey: dist
+	python3 tests/e2e/monkey.py run --walks $(MONKEY_WALKS) --jobs $(MONKEY_JOBS)

@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import ARTIFACTS, IDCANCEL, IDNO, IDOK, IDYES, ROOT, WM_CLOSE, E2EError, Session, hx, unescape  # noqa: E402
+from harness import ARTIFACTS, IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session, ensure_template, hx  # noqa: E402
 
 ORIGINALS = os.path.join(ROOT, "build", "win", "gen", "originals")
 MAX_ACTIONS = 40          # random actions per walk; then the walk only finishes
@@ -233,6 +233,10 @@ class Walk:
     def __init__(self, seed, say=print):
         self.seed = seed
         self.rng = random.Random(seed)
+        # The main window between two pages and the copy page are up for as many looks as the
+        # machine's speed makes: their choices come from a stream of their own, so that the
+        # choices on every other window follow from the seed alone.
+        self.waiting_rng = random.Random(seed * 7919 + 1)
         self.say = say
         self.actions = []            # what the walker did, in order
         self.failures = []           # broken rules
@@ -261,9 +265,9 @@ class Walk:
         except E2EError as e:  # the window went in the meantime: the user's click fell on nothing
             self.say("      (no effect: %s)" % str(e).splitlines()[0][:100])
 
-    def choose(self, options):
+    def choose(self, options, rng):
         total = sum(w for w, _, _ in options)
-        pick = self.rng.uniform(0, total)
+        pick = rng.uniform(0, total)
         for w, name, fn in options:
             pick -= w
             if pick <= 0:
@@ -492,7 +496,7 @@ class Walk:
             idle_since = time.monotonic()
             self.same_window_count = self.same_window_count + 1 if w.hwnd == self.last_active else 0
             self.last_active = w.hwnd
-            finishing = len(self.actions) >= MAX_ACTIONS
+            finishing = len([a for a in self.actions if not a.endswith(": wait")]) >= MAX_ACTIONS
             if finishing:
                 finishing_actions += 1
                 if finishing_actions > FINISH_ACTIONS:
@@ -500,7 +504,8 @@ class Walk:
                     break
             if w.kind == "shortcut":
                 self.shortcut_cancel_possible = True
-            name, fn = self.choose(self.options(s, w, finishing))
+            rng = self.waiting_rng if w.kind in ("main", "copy") else self.rng
+            name, fn = self.choose(self.options(s, w, finishing), rng)
             if name.startswith(("Finnish", "Enter", "OK (finishing)")) and w.kind == "shortcut":
                 self.finnish_pressed = True
             self.act(s, "%s: %s" % (w.kind, name), fn)
@@ -718,7 +723,24 @@ def walk(seed, say=print):
 
 # ---- many walks ----
 
+def likely_fault(record):
+    """A first guess at which known fault a failed walk met, for the table; the trace decides."""
+    if not record["failures"]:
+        return ""
+    text = " ".join(record["failures"])
+    trace = record.get("trace", [])
+    guesses = []
+    if "was taken" in text or any(n in text for n in ("C:\\windows", "C:\\Program Files\\pages")):
+        guesses.append("4 hostile name")
+    if any("queued" in a for a in trace) and not guesses:
+        guesses.append("1 queued clicks")
+    if any("pick a drive F:" in a for a in trace) and not guesses:
+        guesses.append("6 drive not ready?")
+    return ", ".join(guesses) or "new?"
+
+
 def run_many(first, count, jobs, out_dir):
+    ensure_template()  # once, before the walks start side by side
     os.makedirs(out_dir, exist_ok=True)
     seeds = list(range(first, first + count))
 
@@ -738,12 +760,13 @@ def run_many(first, count, jobs, out_dir):
         return {"seed": seed, "actions": 0, "ending": "?", "state": "?", "failures": ["the walk did not report"]}
 
     records = []
-    print("%6s  %7s  %-10s  %s" % ("seed", "actions", "ending", "verdict"))
+    print("%6s  %7s  %-10s  %-18s %s" % ("seed", "actions", "ending", "likely fault", "verdict"))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         for rec in pool.map(one, seeds):
             records.append(rec)
             verdict = "pass" if not rec["failures"] else "FAIL " + "; ".join(rec["failures"])
-            print("%6d  %7d  %-10s  %s" % (rec["seed"], rec["actions"], rec["ending"], verdict[:300]), flush=True)
+            print("%6d  %7d  %-10s  %-18s %s" % (rec["seed"], rec["actions"], rec["ending"], likely_fault(rec),
+                                                 verdict[:300]), flush=True)
     failed = [r for r in records if r["failures"]]
     endings = {}
     for r in records:
