@@ -1,7 +1,7 @@
 # Random walks through the setup: a user who clicks, types, picks drives, double-clicks in the
 # lists and answers every question either way, chosen from a seed. Each walk is checked as a whole.
 """monkey.py walk SEED [--quiet]          one walk, its actions printed as they happen
-   monkey.py run [--walks N] [--jobs J] [--first SEED]   N walks, J at a time, then a table
+   monkey.py run [--walks N] [--jobs J] [--first SEED] [--seeds A,B]   N walks, J at a time, then a table
 
 A walk looks at the window that is up (a page by its controls, a browser, a message box by its
 caption), picks one of that window's legal actions from its seed, and stops picking after a
@@ -234,8 +234,8 @@ class Walk:
         self.seed = seed
         self.rng = random.Random(seed)
         # The main window between two pages and the copy page are up for as many looks as the
-        # machine's speed makes: their choices come from a stream of their own, so that the
-        # choices on every other window follow from the seed alone.
+        # machine's speed makes: their choices (and the answers to the copy page's boxes) come
+        # from a stream of their own, so that the choices elsewhere follow from the seed alone.
         self.waiting_rng = random.Random(seed * 7919 + 1)
         self.say = say
         self.actions = []            # what the walker did, in order
@@ -248,7 +248,7 @@ class Walk:
         self.dest_dirty = self.shortcut_dirty = False
         self.next_accepted = None    # the directory in use once "Next" was taken
         self.finnish_pressed = False
-        self.shortcut_cancel_possible = False
+        self.next_dirs = []          # the directory the page showed at each press of "Next"
         self.shortcut_page_seen = False
         self.browser_was_open = False
         self.same_window_count = 0
@@ -424,7 +424,13 @@ class Walk:
         """Keeps what the user saw: the directory and folder the pages show, the folder name,
         every message box, and the moment "Next" was taken."""
         kinds = {w.kind for w in scene}
-        for w in scene:
+        browsers = bool(kinds & {"folder-browser", "start-menu-browser"})
+        if self.browser_was_open and not browsers:
+            # The page writes its edit afresh when its browser closes.
+            self.dest_dirty = self.shortcut_dirty = False
+        self.browser_was_open = browsers
+        # Pages and browsers first, then the boxes above them, which may tell that "Next" was taken.
+        for w in sorted(scene, key=lambda x: x.kind == "box"):
             if w.kind == "destination" and not self.dest_dirty:
                 self.install_dir = w.control_text(PAGE_EDIT)
             if w.kind == "shortcut":
@@ -443,11 +449,6 @@ class Walk:
                     self.took_next(kinds)
         if "copy" in kinds:
             self.took_next(kinds)
-        browsers = bool(kinds & {"folder-browser", "start-menu-browser"})
-        if self.browser_was_open and not browsers:
-            # The page writes its edit afresh when its browser closes.
-            self.dest_dirty = self.shortcut_dirty = False
-        self.browser_was_open = browsers
 
     def took_next(self, kinds):
         if self.next_accepted is not None:
@@ -502,12 +503,16 @@ class Walk:
                 if finishing_actions > FINISH_ACTIONS:
                     self.failures.append("the run did not end within %d finishing actions" % FINISH_ACTIONS)
                     break
-            if w.kind == "shortcut":
-                self.shortcut_cancel_possible = True
-            rng = self.waiting_rng if w.kind in ("main", "copy") else self.rng
+            copy_pages = {x.hwnd for x in scene if x.kind == "copy"}
+            waiting = w.kind in ("main", "copy") or (w.kind == "box" and w.owner in copy_pages)
+            rng = self.waiting_rng if waiting else self.rng
             name, fn = self.choose(self.options(s, w, finishing), rng)
-            if name.startswith(("Finnish", "Enter", "OK (finishing)")) and w.kind == "shortcut":
+            pressed = any(k in name for k in ("Finnish", "Next", "Enter", "OK (finishing)"))
+            if w.kind == "shortcut" and pressed:
                 self.finnish_pressed = True
+            if w.kind == "destination" and pressed:
+                # "Next" may create this directory, even if no copy follows (the window closed first).
+                self.next_dirs.append(self.install_dir)
             self.act(s, "%s: %s" % (w.kind, name), fn)
             self.settle(s, [(x.hwnd, x.enabled) for x in scene], 0.1 if name == "wait" else 1.5)
         code = s.wait_exit(EXIT_SECONDS)
@@ -536,7 +541,7 @@ class Walk:
                 return
 
     def allowed_file(self, path):
-        if self.next_accepted is not None and under(path, self.next_accepted):
+        if any(under(path, d) for d in self.next_dirs + [self.next_accepted]):
             return True
         if self.finnish_pressed and self.shortcut_dir and under(path, self.shortcut_dir):
             return True
@@ -599,7 +604,7 @@ class Walk:
     def check_state(self, s, product, other_keys):
         if other_keys:
             self.failures.append("registry keys changed outside the product's: %s" % ", ".join(other_keys[:5]))
-        directory = self.next_accepted
+        directory = self.next_accepted or (self.next_dirs[-1] if self.next_dirs else None)
         base, rows = self.installed_rows(s, directory)
         extra = []
         if base:
@@ -739,10 +744,9 @@ def likely_fault(record):
     return ", ".join(guesses) or "new?"
 
 
-def run_many(first, count, jobs, out_dir):
+def run_many(seeds, jobs, out_dir):
     ensure_template()  # once, before the walks start side by side
     os.makedirs(out_dir, exist_ok=True)
-    seeds = list(range(first, first + count))
 
     def one(seed):
         log = os.path.join(out_dir, "seed-%d.log" % seed)
@@ -789,6 +793,7 @@ def main():
     many.add_argument("--walks", type=int, default=200)
     many.add_argument("--jobs", type=int, default=7)
     many.add_argument("--first", type=int, default=1)
+    many.add_argument("--seeds", help="these seeds (1,5,9) instead of --first and --walks")
     many.add_argument("--out", default=os.path.join(ARTIFACTS, "monkey"))
     args = parser.parse_args()
     # A stop from outside still ends Wine and the X screen of the walk.
@@ -799,7 +804,9 @@ def main():
             with open(args.json, "w") as f:
                 json.dump(rec, f)
         return 1 if rec["failures"] else 0
-    return run_many(args.first, args.walks, args.jobs, args.out)
+    seeds = ([int(x) for x in args.seeds.split(",")] if args.seeds else
+             list(range(args.first, args.first + args.walks)))
+    return run_many(seeds, args.jobs, args.out)
 
 
 if __name__ == "__main__":

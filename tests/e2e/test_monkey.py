@@ -1,0 +1,49 @@
+# Random walks with fixed seeds (tests/e2e/monkey.py): a few that cover the wizard end to end, and
+# the walks that once found a fault, replayed from their seeds. Each walk is one scenario.
+import unittest
+
+import monkey
+
+# Seeds whose walks pass, and what each one goes through.
+WALKS = {
+    102: "both browsers, cancels answered No on three pages, a full installation",
+    112: "a 120-character name refused, drive D:, the Start Menu's new-folder item: no shortcuts",
+    146: "drive C: picked again, cancel during the copy answered Yes: a cleaned-up cancel",
+    172: "cancel during the copy answered No, cancel on the shortcut page: files without registration",
+    61: "the installation on a second disk, E:",
+}
+
+# Seeds whose walks found a fault, and what they found.
+REGRESSIONS = {
+    2: "Next+Next queued: the folder name is appended twice (C:\\Program files\\Quelt\\Quelt)",
+    14: "Cancel+Next queued, Yes: the copy runs after the confirmed cancel and ends without a message",
+    116: "Next+Next queued with the name '* ': the failure's closing message comes back without end",
+    3: "the folder name '..' is taken: the product installs loose into C:\\Program Files",
+    73: "the folder name 'COM1' is taken: the question of an existing folder, then a failure at row 0",
+    155: "the folder name '.' is taken after the drive without a disc was refused for free space",
+}
+
+
+def slug(text):
+    return "".join(c if c.isalnum() else "_" for c in text.split(":")[0].lower())[:40].strip("_")
+
+
+class FixedSeedWalks(unittest.TestCase):
+    def check(self, seed, what):
+        record = monkey.walk(seed)
+        self.assertEqual(record["failures"], [], "seed %d (%s), ending %s, state %s; actions: %s" % (
+            seed, what, record["ending"], record["state"], record["trace"]))
+
+
+class FaultsFoundByWalks(FixedSeedWalks):
+    pass
+
+
+for _seed, _what in WALKS.items():
+    setattr(FixedSeedWalks, "test_seed_%d" % _seed, lambda self, seed=_seed, what=_what: self.check(seed, what))
+for _seed, _what in REGRESSIONS.items():
+    setattr(FaultsFoundByWalks, "test_seed_%d_%s" % (_seed, slug(_what)),
+            lambda self, seed=_seed, what=_what: self.check(seed, what))
+
+if __name__ == "__main__":
+    unittest.main()
