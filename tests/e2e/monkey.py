@@ -233,9 +233,9 @@ class Walk:
     def __init__(self, seed, say=print):
         self.seed = seed
         self.rng = random.Random(seed)
-        # The main window between two pages and the copy page are up for as many looks as the
-        # machine's speed makes: their choices (and the answers to the copy page's boxes) come
-        # from a stream of their own, so that the choices elsewhere follow from the seed alone.
+        # The main window between two pages is up for as many looks as the machine's speed
+        # makes: its choices come from a stream of their own, so that the choices elsewhere
+        # follow from the seed alone.
         self.waiting_rng = random.Random(seed * 7919 + 1)
         self.say = say
         self.actions = []            # what the walker did, in order
@@ -249,6 +249,8 @@ class Walk:
         self.next_accepted = None    # the directory in use once "Next" was taken
         self.finnish_pressed = False
         self.next_dirs = []          # the directory the page showed at each press of "Next"
+        self.copy_page = None
+        self.copy_plan = None        # (row, action) the walker means to take on the copy page
         self.shortcut_page_seen = False
         self.browser_was_open = False
         self.same_window_count = 0
@@ -287,12 +289,7 @@ class Walk:
                 return [(1, "wait", lambda: time.sleep(0.3))]
             return [(3, "wait", lambda: time.sleep(0.3)), (0.12, "close the main window", close)]
         if w.kind == "copy":
-            opts = [(12, "wait", lambda: time.sleep(0.3))]
-            if not finishing:
-                opts += [(1, "Cancel", click(IDCANCEL)), (0.3, "Escape", key("Escape")),
-                         (0.3, "Cancel+Cancel queued", pair(IDCANCEL, IDCANCEL)),
-                         (0.3, "type into the line", lambda: s.type_text(w.hwnd, "zz"))]
-            return opts
+            return self.copy_options(s, w, finishing, click, pair, key)
         if finishing:
             # A patient user: the default button; a page that refuses it again and again is cancelled.
             if self.same_window_count > 4:
@@ -331,6 +328,43 @@ class Walk:
                     (0.3, "OK+OK queued", pair(IDOK, IDOK)), (0.3, "OK+Cancel queued", pair(IDOK, IDCANCEL)),
                     (3, "double-click in the list", self.lister(s, w, START_MENU_LIST))]
         return [(1, "wait", lambda: time.sleep(0.3))]
+
+    # The copy page runs by itself: the walker plans from the seed at which row it acts (or that it
+    # does not), and acts when the page's line names that row, so that the machine's speed does
+    # not change what it does.
+    COPY_ACTIONS = [(1, "Cancel"), (0.3, "Escape"), (0.3, "Cancel+Cancel queued"), (0.3, "type into the line")]
+
+    def plan_copy(self):
+        if self.rng.random() < 0.6:
+            self.copy_plan = None
+        else:
+            total = sum(weight for weight, _ in self.COPY_ACTIONS)
+            pick, name = self.rng.uniform(0, total), self.COPY_ACTIONS[-1][1]
+            for weight, candidate in self.COPY_ACTIONS:
+                pick -= weight
+                if pick <= 0:
+                    name = candidate
+                    break
+            # Not the last rows: a busy walker may not see them before the page ends.
+            self.copy_plan = (self.rng.randint(0, 20), name)
+
+    def copy_options(self, s, w, finishing, click, pair, key):
+        wait = [(1, "wait", lambda: time.sleep(0.1))]
+        if w.hwnd != self.copy_page:
+            self.copy_page = w.hwnd
+            self.plan_copy()
+        line = w.control_text(PAGE_EDIT) or ""
+        row = next((n for n, rel in enumerate(INSTALLED) if line.endswith("TO: \\" + rel)), -1)
+        if finishing or self.copy_plan is None or row < self.copy_plan[0]:
+            return wait
+        name = self.copy_plan[1]
+        # After this action, one more may come later in the copy.
+        self.plan_copy()
+        if self.copy_plan is not None and self.copy_plan[0] <= row:
+            self.copy_plan = None
+        fns = {"Cancel": click(IDCANCEL), "Escape": key("Escape"), "Cancel+Cancel queued": pair(IDCANCEL, IDCANCEL),
+               "type into the line": lambda: s.type_text(w.hwnd, "zz")}
+        return [(1, "%s at row %d" % (name, row), fns[name])]
 
     def box_options(self, s, w, finishing):
         text = w.control_text(0xFFFF) or ""
@@ -503,9 +537,8 @@ class Walk:
                 if finishing_actions > FINISH_ACTIONS:
                     self.failures.append("the run did not end within %d finishing actions" % FINISH_ACTIONS)
                     break
-            copy_pages = {x.hwnd for x in scene if x.kind == "copy"}
-            waiting = w.kind in ("main", "copy") or (w.kind == "box" and w.owner in copy_pages)
-            rng = self.waiting_rng if waiting else self.rng
+            # The copy page's options come from its plan; drawing among them must not move the seed's stream.
+            rng = self.waiting_rng if w.kind in ("main", "copy") else self.rng
             name, fn = self.choose(self.options(s, w, finishing), rng)
             pressed = any(k in name for k in ("Finnish", "Next", "Enter", "OK (finishing)"))
             if w.kind == "shortcut" and pressed:

@@ -28,14 +28,18 @@ def slug(text):
     return "".join(c if c.isalnum() else "_" for c in text.split(":")[0].lower())[:40].strip("_")
 
 
-class FixedSeedWalks(unittest.TestCase):
+class Walks(unittest.TestCase):
     def check(self, seed, what):
         record = monkey.walk(seed)
         self.assertEqual(record["failures"], [], "seed %d (%s), ending %s, state %s; actions: %s" % (
             seed, what, record["ending"], record["state"], record["trace"]))
 
 
-class FaultsFoundByWalks(FixedSeedWalks):
+class FixedSeedWalks(Walks):
+    pass
+
+
+class FaultsFoundByWalks(Walks):
     pass
 
 
