@@ -6,18 +6,17 @@ import monkey
 
 # Seeds whose walks pass, and what each one goes through.
 WALKS = {
-    102: "both browsers, cancels answered No on three pages, a full installation",
-    112: "a 120-character name refused, drive D:, the Start Menu's new-folder item: no shortcuts",
-    146: "drive C: picked again, cancel during the copy answered Yes: a cleaned-up cancel",
-    172: "cancel during the copy answered No, cancel on the shortcut page: files without registration",
-    61: "the installation on a second disk, E:",
+    102: "cancel answered No on the destination page and twice during the copy: a full installation",
+    112: "a 120-character folder name refused, another drive, cancel during the copy: a cleaned-up cancel",
+    146: "another drive picked, Escape on the shortcut page answered Yes: the files without registration",
+    61: "another drive picked in the folder browser, Enter there: a full installation",
 }
 
-# Seeds whose walks found a fault, and what they found.
+# Seeds whose walks found a fault, and what they found. They pass once the fault is mended.
 REGRESSIONS = {
     2: "Next+Next queued: the folder name is appended twice (C:\\Program files\\Quelt\\Quelt)",
     14: "Cancel+Next queued, Yes: the copy runs after the confirmed cancel and ends without a message",
-    116: "Next+Next queued with the name '* ': the failure's closing message comes back without end",
+    116: "Next+Next queued with the name '* ': an existing-folder question twice, then a failure at row 0",
     3: "the folder name '..' is taken: the product installs loose into C:\\Program Files",
     73: "the folder name 'COM1' is taken: the question of an existing folder, then a failure at row 0",
     155: "the folder name '.' is taken after the drive without a disc was refused for free space",
