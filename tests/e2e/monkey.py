@@ -12,7 +12,8 @@ Every walk must: end with exit code 0 within the time bound; show at most one cl
 raise no Wine exception; write nothing outside the installation directory it chose, the Start
 Menu folder, the product's registry keys and the medium's two payload files; and leave a state
 the setup allows (nothing, a partial copy after a failure, a cleaned-up cancel, a full
-installation with or without shortcuts). A hostile folder name never reaches the copy.
+installation with or without shortcuts). A hostile folder name never reaches the copy, and the
+copy fails at row 0 only (a folder whose parent is missing): the disks here have room.
 """
 import argparse
 import concurrent.futures
@@ -259,11 +260,11 @@ class Walk:
 
     # ---- acting ----
 
-    def act(self, s, name, fn, *args):
+    def act(self, name, fn):
         self.actions.append(name)
         self.say("  %3d %s" % (len(self.actions), name))
         try:
-            fn(*args)
+            fn()
         except E2EError as e:  # the window went in the meantime: the user's click fell on nothing
             self.say("      (no effect: %s)" % str(e).splitlines()[0][:100])
 
@@ -546,7 +547,7 @@ class Walk:
             if w.kind == "destination" and pressed:
                 # "Next" may create this directory, even if no copy follows (the window closed first).
                 self.next_dirs.append(self.install_dir)
-            self.act(s, "%s: %s" % (w.kind, name), fn)
+            self.act("%s: %s" % (w.kind, name), fn)
             self.settle(s, [(x.hwnd, x.enabled) for x in scene], 0.1 if name == "wait" else 1.5)
         code = s.wait_exit(EXIT_SECONDS)
         if code is None:
@@ -554,9 +555,20 @@ class Walk:
         elif code != 0:
             self.failures.append("exit code %d" % code)
         self.exit_code = code
+        self.check_copy_failures()
         endings = sorted(set(self.closings.values()))
         self.ending = endings[0] if len(endings) == 1 else "+".join(endings) if endings else (
             "closed" if code is not None else "running")
+
+    def check_copy_failures(self):
+        """Here the disks have room and the medium is whole and writable, so the only failure the
+        setup may report is at row 0, when the installation folder could not be made (its
+        parent is missing). A failure after rows were placed is a fault."""
+        for caption, text in self.boxes_seen.values():
+            if caption == "Error" and text.startswith("Unable to copy a file:"):
+                to = next((line[3:] for line in text.split("\n") if line.startswith("To=")), "")
+                if not to.lower().endswith("\\" + INSTALLED[0].lower()):
+                    self.failures.append("the copy failed half-way: %s" % text.replace("\n", " | ")[:300])
 
     # ---- checking the machine afterwards ----
 
@@ -770,6 +782,8 @@ def likely_fault(record):
     guesses = []
     if "was taken" in text or any(n in text for n in ("C:\\windows", "C:\\Program Files\\pages")):
         guesses.append("4 hostile name")
+    if "failed half-way" in text and not guesses:
+        guesses.append("3 long path?")
     if any("queued" in a for a in trace) and not guesses:
         guesses.append("1 queued clicks")
     if any("pick a drive F:" in a for a in trace) and not guesses:

@@ -1,5 +1,6 @@
 # Random walks with fixed seeds (tests/e2e/monkey.py): a few that cover the wizard end to end, and
 # the walks that once found a fault, replayed from their seeds. Each walk is one scenario.
+import re
 import unittest
 
 import monkey
@@ -17,6 +18,7 @@ REGRESSIONS = {
     2: "Next+Next queued: the folder name is appended twice (C:\\Program files\\Quelt\\Quelt)",
     14: "Cancel+Next queued, Yes: the copy runs after the confirmed cancel and ends without a message",
     116: "Next+Next queued with the name '* ': an existing-folder question twice, then a failure at row 0",
+    190: "Cancel+Finnish queued, Yes: the success message comes back without end, the process stays",
     3: "the folder name '..' is taken: the product installs loose into C:\\Program Files",
     73: "the folder name 'COM1' is taken: the question of an existing folder, then a failure at row 0",
     155: "the folder name '.' is taken after the drive without a disc was refused for free space",
@@ -24,14 +26,17 @@ REGRESSIONS = {
 
 
 def slug(text):
-    return "".join(c if c.isalnum() else "_" for c in text.split(":")[0].lower())[:40].strip("_")
+    """A test name from the start of a description: "Next+Next queued" gives next_next_queued."""
+    words = re.findall(r"[a-z0-9]+", text.split(":")[0].lower())
+    return "_".join(words)[:40].strip("_")
 
 
 class Walks(unittest.TestCase):
     def check(self, seed, what):
         record = monkey.walk(seed)
-        self.assertEqual(record["failures"], [], "seed %d (%s), ending %s, state %s; actions: %s" % (
-            seed, what, record["ending"], record["state"], record["trace"]))
+        if record["failures"]:
+            self.fail("seed %d (%s): %s\nending %s, state %s; actions: %s" % (
+                seed, what, "; ".join(record["failures"]), record["ending"], record["state"], record["trace"]))
 
 
 class FixedSeedWalks(Walks):
