@@ -59,7 +59,8 @@ PAYLOAD_LEFT = ("text11.tx_", "text12.tx_")
 SHORTCUT_FILES = ("quelt.lnk", "uninstall.lnk", "readme.lnk")
 
 # Folder names a user may type: ordinary ones, and the hostile ones the setup must refuse.
-ORDINARY_NAMES = ["Quelt", "Tools", "My Quelt", "Q2", "quelt-2.0", "x" * 99, "y" * 120, "", "Quelt"]
+# (95 characters at C:\Program files make a directory of 112, 99 the longest name the edit keeps.)
+ORDINARY_NAMES = ["Quelt", "Tools", "My Quelt", "Q2", "quelt-2.0", "z" * 95, "x" * 99, "y" * 120, "", "Quelt"]
 HOSTILE_NAMES = ["..", ".", "..\\..\\windows", "a\\b", "a/b", "a:b", "a*b", "a?b", 'a"b', "a<b", "a>b", "a|b",
                  "   ", " ", "Quelt ", "Quelt.", "CON", "NUL", "COM1", "LPT1", "prn", "aux"]
 TYPED_BITS = ["..", "\\", ".", " ", "a", "Q", ":", "*", "x"]

@@ -8,7 +8,7 @@ import monkey
 # Seeds whose walks pass, and what each one goes through.
 WALKS = {
     102: "cancel answered No on the destination page and twice during the copy: a full installation",
-    112: "a 120-character folder name refused, another drive, cancel during the copy: a cleaned-up cancel",
+    112: "a 99-character folder name, another drive, cancel during the copy: a cleaned-up cancel",
     146: "another drive picked, Escape on the shortcut page answered Yes: the files without registration",
     61: "another drive picked in the folder browser, Enter there: a full installation",
 }
@@ -18,6 +18,7 @@ REGRESSIONS = {
     2: "Next+Next queued: the folder name is appended twice (C:\\Program files\\Quelt\\Quelt)",
     14: "Cancel+Next queued, Yes: the copy runs after the confirmed cancel and ends without a message",
     116: "Next+Next queued with the name '* ': an existing-folder question twice, then a failure at row 0",
+    # The second click arrives while the question is open in most runs, not in every one.
     190: "Cancel+Finnish queued, Yes: the success message comes back without end, the process stays",
     3: "the folder name '..' is taken: the product installs loose into C:\\Program Files",
     73: "the folder name 'COM1' is taken: the question of an existing folder, then a failure at row 0",
