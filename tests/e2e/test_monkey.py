@@ -15,7 +15,8 @@ WALKS = {
 
 # Seeds whose walks found a fault, and what they found. They pass once the fault is mended.
 REGRESSIONS = {
-    2: "Next+Next queued: the folder name is appended twice (C:\\Program files\\Quelt\\Quelt)",
+    2: "Cancel+I Agree queued, Yes: no cancel, the destination page comes back after each Next and the "
+       "folder name is appended again (C:\\Program files\\Quelt\\Quelt)",
     14: "Cancel+Next queued, Yes: the copy runs after the confirmed cancel and ends without a message",
     116: "Next+Next queued with the name '* ': an existing-folder question twice, then a failure at row 0",
     # The second click arrives while the question is open in most runs, not in every one.
