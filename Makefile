@@ -60,3 +60,10 @@ clean:
 .PHONY: pictures
 pictures: dist
 	QUELT_DRIVER=$(CURDIR)/$(WIN)/tests/e2e/qdrive.exe python3 tests/e2e/walk.py dist --out docs/pages
+
+# Random walks through the setup (tests/e2e/monkey.py): MONKEY_WALKS walks, MONKEY_JOBS at a time.
+MONKEY_WALKS ?= 200
+MONKEY_JOBS ?= 7
+.PHONY: monkey
+monkey: dist
+	python3 tests/e2e/monkey.py run --walks $(MONKEY_WALKS) --jobs $(MONKEY_JOBS)

@@ -969,6 +969,41 @@ int cmdClicks(const Args &args) {
     return posted ? OK : FAILED;
 }
 
+// ---- random walks: the whole scene in one answer ----
+
+// Texts longer than this are cut in a scene: the agreement text would fill every answer.
+const size_t SCENE_TEXT_LIMIT = 600;
+
+std::string sceneText(HWND window) {
+    std::string text = windowText(window);
+    if (text.size() > SCENE_TEXT_LIMIT) text.resize(SCENE_TEXT_LIMIT);
+    return escape(text);
+}
+
+// Every visible top-level window of the target, topmost first, each followed by its controls:
+//   scene HWND CLASS TITLE OWNER ENABLED MSGBOX
+//   ctl PARENT HWND ID CLASS TEXT STYLE VISIBLE ENABLED
+int cmdScene(const Args &) {
+    WindowQuery query;
+    for (HWND w : findWindows(query)) {
+        out("scene\t%s\t%s\t%s\t%s\t%d\t%d\n", hwndText(w).c_str(), escape(className(w)).c_str(),
+            sceneText(w).c_str(), hwndText(GetWindow(w, GW_OWNER)).c_str(), IsWindowEnabled(w) ? 1 : 0,
+            isMessageBox(w) ? 1 : 0);
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            out("ctl\t%s\t%s\t%d\t%s\t%s\t0x%08lX\t%d\t%d\n", hwndText(w).c_str(), hwndText(c).c_str(),
+                GetDlgCtrlID(c), escape(className(c)).c_str(), sceneText(c).c_str(),
+                static_cast<unsigned long>(GetWindowLongA(c, GWL_STYLE)), IsWindowVisible(c) ? 1 : 0,
+                IsWindowEnabled(c) ? 1 : 0);
+    }
+    return OK;
+}
+
+bool randomWalkCommand(const std::string &command, const Args &args, int &rc) {
+    if (command == "scene") rc = cmdScene(args);
+    else return false;
+    return true;
+}
+
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
@@ -981,7 +1016,7 @@ void usage() {
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
         "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives   codepage\n"
         "  hold PATH   release\n"
-        "  clicks H ID [ID...]   (BM_CLICKs queued together)\n");
+        "  clicks H ID [ID...]   (BM_CLICKs queued together)   scene   (every window and its controls)\n");
 }
 
 int run(const std::vector<std::string> &words) {
@@ -1033,7 +1068,8 @@ int run(const std::vector<std::string> &words) {
     else if (command == "release") rc = cmdRelease();
     else if (command == "codepage") rc = cmdCodePage();
     else if (command == "clicks") rc = cmdClicks(args);
-    else if (command == "help") {
+    else if (randomWalkCommand(command, args, rc)) {
+    } else if (command == "help") {
         usage();
         rc = OK;
     } else {
