@@ -531,8 +531,11 @@ class Walk:
                 time.sleep(0.05)
                 continue
             idle_since = time.monotonic()
-            self.same_window_count = self.same_window_count + 1 if w.hwnd == self.last_active else 0
-            self.last_active = w.hwnd
+            # A box that a page or browser raises (a refusal) does not count as leaving it: a
+            # window that refuses its default button again and again is then cancelled.
+            if w.kind != "box":
+                self.same_window_count = self.same_window_count + 1 if w.hwnd == self.last_active else 0
+                self.last_active = w.hwnd
             finishing = len([a for a in self.actions if not a.endswith(": wait")]) >= MAX_ACTIONS
             if finishing:
                 finishing_actions += 1

@@ -13,23 +13,27 @@ WALKS = {
     61: "another drive picked in the folder browser, Enter there: a full installation",
 }
 
-# Seeds whose walks found a fault, and what they found. They pass once the fault is mended.
+# Seeds whose walks once found a fault, replayed: what each one holds now (the fault it found in
+# brackets).
 REGRESSIONS = {
-    2: "Cancel+I Agree queued, Yes: no cancel, the destination page comes back after each Next and the "
-       "folder name is appended again (C:\\Program files\\Quelt\\Quelt)",
-    14: "Cancel+Next queued, Yes: the copy runs after the confirmed cancel and ends without a message",
-    116: "Next+Next queued with the name '* ': an existing-folder question twice, then a failure at row 0",
+    2: "Cancel+I Agree queued, Yes: the setup is cancelled once (the destination page came back after "
+       "each Next and the folder name was appended again)",
+    14: "Cancel+Next queued, Yes: nothing is copied after the confirmed cancel (the copy ran and ended "
+        "without a message)",
+    116: "Next+Next queued with the name '* ': one refusal (an existing-folder question twice, then a "
+         "failure at row 0)",
     # The second click arrives while the question is open in most runs, not in every one.
-    190: "Cancel+Finnish queued, Yes: the success message comes back without end, the process stays",
-    3: "the folder name '..' is taken: the product installs loose into C:\\Program Files",
-    73: "the folder name 'COM1' is taken: the question of an existing folder, then a failure at row 0",
-    155: "the folder name '.' is taken after the drive without a disc was refused for free space",
+    190: "Cancel+Finnish queued, Yes: one closing message and the process ends (the success message came "
+         "back without end)",
+    3: "the folder name '..' is refused (the product installed loose into C:\\Program Files)",
+    73: "the folder name 'COM1' is refused (an existing-folder question, then a failure at row 0)",
+    155: "the folder name '.' is refused after a drive without a disc (it was taken)",
 }
 
 
 def slug(text):
     """A test name from the start of a description: "Next+Next queued" gives next_next_queued."""
-    words = re.findall(r"[a-z0-9]+", text.split(":")[0].lower())
+    words = re.findall(r"[a-z0-9]+", text.split(":")[0].split("(")[0].lower())
     return "_".join(words)[:40].strip("_")
 
 
