@@ -650,21 +650,25 @@ class Walk:
                     rows[row] = f.read() == g.read()
         return base, rows
 
-    def check_state(self, s, product, other_keys):
+    def check_state(self, s, product, other_keys, files_before=()):
         if other_keys:
             self.failures.append("registry keys changed outside the product's: %s" % ", ".join(other_keys[:5]))
         directory = self.next_accepted or (self.next_dirs[-1] if self.next_dirs else None)
         base, rows = self.installed_rows(s, directory)
         extra = []
+        # What lay in the directory before the walk is the user's, not the setup's (an existing
+        # folder taken, or one that a refused "Next" only showed).
+        existed = {k.upper() for k in files_before}
         if base:
             for folder, dirs, files in os.walk(base):
                 rel = os.path.relpath(folder, base).replace("/", "\\")
                 for n in files:
                     r = n if rel == "." else rel + "\\" + n
-                    if r.lower() not in [x.lower() for x in INSTALLED]:
+                    if r.lower() not in [x.lower() for x in INSTALLED] and not self.existed(existed, directory, r):
                         extra.append(r)
                 if rel == ".":
-                    extra += [d + "\\" for d in dirs if d.lower() not in SUBFOLDERS]
+                    extra += [d + "\\" for d in dirs
+                              if d.lower() not in SUBFOLDERS and not self.existed(existed, directory, d)]
         full = len(rows) == 24 and all(rows.values())
         registered = bool(product)
         links = self.shortcut_links(s)
@@ -693,6 +697,10 @@ class Walk:
             ok = ()
         if state not in ok:
             self.failures.append("ending %r left %s" % (ending, state))
+
+    @staticmethod
+    def existed(existed, directory, relative):
+        return (directory.rstrip("\\") + "\\" + relative).upper() in existed
 
     def describe(self, base, rows, full, registered, links):
         if base is None:
@@ -767,7 +775,7 @@ def walk(seed, say=print):
         w.check_writes(files_before, snapshot_files(s.roots))
         product, other_keys = w.product_keys(reg_before, snapshot_registry(s.prefix))
         w.state = "?"
-        w.check_state(s, product, other_keys)
+        w.check_state(s, product, other_keys, files_before)
     record.update(actions=len(w.actions), ending=w.ending, state=w.state, failures=w.failures, trace=w.actions,
                   boxes=list(w.boxes_seen.values()), seconds=round(time.monotonic() - started, 1))
     say("seed %d: %d actions, ending %s, state %s: %s" % (seed, len(w.actions), w.ending, w.state,

@@ -11,6 +11,8 @@ WALKS = {
     112: "a 99-character folder name, another drive, cancel during the copy: a cleaned-up cancel",
     146: "another drive picked, Escape on the shortcut page answered Yes: the files without registration",
     61: "another drive picked in the folder browser, Enter there: a full installation",
+    12: "an emptied folder name refused again and again at C:\\Program Files, then a cancel: nothing "
+        "of the folder's own content counts as the setup's",
 }
 
 # Seeds whose walks once found a fault, replayed: what each one holds now (the fault it found in
