@@ -10,6 +10,7 @@
 // table makes the command fail, and with it the build.
 #include "install/crc32.h"
 #include "install/manifest.h"
+#include "product_files.h"
 #include "szdd.h"
 
 #include <cstdio>
@@ -21,28 +22,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool readFile(const std::string &path, Bytes &bytes) {
-    bytes.clear();
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 PlacedBytes measure(const Bytes &bytes) {
     return {uint32_t(bytes.size()), crc32Update(CRC32_START, bytes.data(), bytes.size())};
-}
-
-// The destination path below the installation directory, with "/" separators.
-std::string installedName(int row) {
-    std::string name = destinationPath[row] + 1;
-    for (char &c : name)
-        if (c == '\\') c = '/';
-    return name;
 }
 
 // A row's stored file: a medium file (rows 0 to 9) or a payload resource.
@@ -70,7 +51,7 @@ bool checkRows(const PlacedBytes (&table)[MANIFEST_ROWS], const StoredFiles &fil
         const std::string path = storedPath(files, row);
         Bytes stored, expanded;
         std::string problem;
-        if (!readFile(path, stored)) {
+        if (!readBytes(path, stored)) {
             problem = "cannot read " + path;
         } else {
             PlacedBytes placed = measure(stored);
@@ -150,7 +131,7 @@ int main(int argc, char **argv) {
         for (int row = 0; row < MANIFEST_ROWS; ++row) {
             Bytes placed;
             const std::string path = gen + "/originals/" + installedName(row);
-            if (!readFile(path, placed)) {
+            if (!readBytes(path, placed)) {
                 std::fprintf(stderr, "quelt_row_checks: cannot read %s\n", path.c_str());
                 return 1;
             }

@@ -2,6 +2,7 @@
 // pages, its data files and the row list; "quelt_sample pad ROW IN OUT" pads a
 // built program of row ROW to the row's size with an overlay.
 #include "install/manifest.h"
+#include "product_files.h"
 #include "sample.h"
 
 #include <cstdio>
@@ -46,27 +47,7 @@ bool writeBytes(const fs::path &path, const Bytes &bytes) {
     return std::fclose(file) == 0 && whole;
 }
 
-bool readBytes(const fs::path &path, Bytes &bytes) {
-    FILE *file = std::fopen(path.string().c_str(), "rb");
-    if (!file) return false;
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 Bytes fromText(const std::string &text) { return Bytes(text.begin(), text.end()); }
-
-// The destination path below the installation directory, with "/" separators.
-std::string installedName(int row) {
-    std::string name = destinationPath[row] + 1;
-    for (char &c : name)
-        if (c == '\\') c = '/';
-    return name;
-}
 
 // A page's plain form: its packed name with the "_" given back as "t".
 std::string plainName(int row) {

@@ -1,0 +1,29 @@
+// What the build-time tools share about the product's files: reading one
+// whole, and where a row's file lies below the installation directory.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "install/manifest.h"
+
+inline bool readBytes(const std::string &path, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+// The destination path below the installation directory, with "/" separators.
+inline std::string installedName(int row) {
+    std::string name = destinationPath[row] + 1;
+    for (char &c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
