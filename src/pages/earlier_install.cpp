@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "state/constants.h"
+#include "state/lead_bytes.h"
 #include "state/text.h"
 
 bool splitInstallDir(const char *dir, char *browsePath, size_t browseSize, char *folderName, size_t folderSize) {
@@ -11,11 +12,11 @@ bool splitInstallDir(const char *dir, char *browsePath, size_t browseSize, char 
     static char base[PATH_SIZE];
     if (!copyTextTo(base, sizeof base, dir)) return false;
     size_t length = strlen(base);
-    if (length > 3 && base[length - 1] == '\\') base[--length] = 0;
+    if (length > 3 && endsWithSeparator(base)) base[--length] = 0;
     const char letter = static_cast<char>(base[0] | 0x20);
     const bool drive = length > 3 && letter >= 'a' && letter <= 'z' && base[1] == ':' && base[2] == '\\';
     const bool share = length > 2 && base[0] == '\\' && base[1] == '\\';
-    char *slash = strrchr(base, '\\');
+    char *slash = lastSeparator(base);
     if ((!drive && !share) || !slash || slash[1] == 0) return false;
     const char *name = slash + 1;
     // The base keeps its "\" only as a drive root; a share needs \\server\share above the name.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/copy_step.h"
+#include "pages/earlier_install.h"
 #include "pages/folder_list.h"
 #include "pages/shortcut_page.h"
 #include "shell/startup.h"
@@ -152,4 +153,11 @@ TEST(SingleByteCodePage, EveryByteIsACharacter) {
     char small[4];
     EXPECT_FALSE(formatText(small, "a%s", "\x95\x5C\x95"));
     EXPECT_STREQ(small, "a\x95\\");
+}
+
+TEST_F(CodePage932, AnEarlierInstallationIsSplitAtItsLastSeparator) {
+    char base[PATH_SIZE] = "", folder[FOLDER_NAME_SIZE] = "";
+    ASSERT_TRUE(splitInstallDir("C:\\" SOFUTO "\\" HYO, base, sizeof base, folder, sizeof folder));
+    EXPECT_STREQ(base, "C:\\" SOFUTO);
+    EXPECT_STREQ(folder, HYO);
 }

@@ -21,9 +21,7 @@ HFONT titleFont;
 void findInstallDir() {
     const DWORD length = GetModuleFileNameA(nullptr, installDir, MAX_PATH);
     installDir[length < MAX_PATH ? length : MAX_PATH] = 0;
-    char *lastSlash = nullptr;
-    for (char *c = installDir; *c; ++c)
-        if (*c == '\\') lastSlash = c;
+    char *lastSlash = lastSeparator(installDir);
     if (lastSlash) *lastSlash = 0;
     joinByLastChar(notesPath, installDir, NOTES_NAME);
 }
