@@ -9,7 +9,7 @@
 #include "install/crc32.h"
 #include "install/manifest.h"
 #include "install/progress_bar_win.h"
-#include "pages/cancel_question_win.h"
+#include "shell/cancel_question_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -212,7 +212,7 @@ static bool placeRow(int row) {
     if (!manifestSourcePath(setup.copyFrom, sizeof setup.copyFrom, setup.sourceDir, row)) return false;
     if (rowFromResource(row) && !extractPayload(row)) return false;
     if (!manifestDestinationPath(setup.copyTo, sizeof setup.copyTo, setup.installDir, row)) return false;
-    if (!manifestTemporaryPath(setup.copyTemporary, sizeof setup.copyTemporary, setup.installDir, row)) return false;
+    if (!manifestSparePath(setup.copyTemporary, sizeof setup.copyTemporary, setup.installDir, row, 0, SPARE_TEMPORARY)) return false;
     bool placed = rowIsExpanded(row) ? expandRow() : CopyFileA(setup.copyFrom, setup.copyTemporary, FALSE) != FALSE;
     placed = placed && placedBytesMatch(row) && giveTemporaryItsName();
     if (!placed) DeleteFileA(setup.copyTemporary);

@@ -24,13 +24,39 @@ bool manifestSubfolderPath(char *dest, size_t size, const char *installDir, int 
     return joinDirect(dest, size, installDir, installSubfolders[slot]);
 }
 
-bool manifestTemporaryPath(char *dest, size_t size, const char *installDir, int row) {
+bool manifestSparePath(char *dest, size_t size, const char *installDir, int row, uint32_t nonce, SpareKind kind) {
     if (row < 0 || row >= MANIFEST_ROWS) return false;
     const char *path = destinationPath[row];
     int folderLength = 0;
     for (int i = 0; path[i] != 0; ++i)
         if (path[i] == '\\') folderLength = i;
     char name[MANIFEST_SLOT_SIZE + 16];
-    if (!formatTextTo(name, sizeof name, "%.*s\\~qset%02d.tmp", folderLength, path, row)) return false;
+    if (!formatTextTo(name, sizeof name, "%.*s\\~qs%02d%06x.%s", folderLength, path, row,
+                      static_cast<unsigned>(nonce & 0xFFFFFF), kind == SPARE_BACKUP ? "bak" : "tmp"))
+        return false;
     return joinDirect(dest, size, installDir, name);
+}
+
+static bool isDecimal(char c) { return c >= '0' && c <= '9'; }
+static bool isHex(char c) { return isDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+static char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int spareNameRow(const char *name, SpareKind *kind) {
+    for (int i = 0; i < SPARE_NAME_LENGTH; ++i)
+        if (name[i] == 0) return -1;
+    if (name[SPARE_NAME_LENGTH] != 0) return -1;
+    if (name[0] != '~' || lowerAscii(name[1]) != 'q' || lowerAscii(name[2]) != 's') return -1;
+    if (!isDecimal(name[3]) || !isDecimal(name[4])) return -1;
+    for (int i = 5; i < 11; ++i)
+        if (!isHex(name[i])) return -1;
+    if (name[11] != '.') return -1;
+    char ext[4] = {lowerAscii(name[12]), lowerAscii(name[13]), lowerAscii(name[14]), 0};
+    SpareKind found;
+    if (ext[0] == 't' && ext[1] == 'm' && ext[2] == 'p') found = SPARE_TEMPORARY;
+    else if (ext[0] == 'b' && ext[1] == 'a' && ext[2] == 'k') found = SPARE_BACKUP;
+    else return -1;
+    int row = (name[3] - '0') * 10 + (name[4] - '0');
+    if (row >= MANIFEST_ROWS) return -1;
+    if (kind) *kind = found;
+    return row;
 }

@@ -63,6 +63,16 @@ bool manifestSourcePath(char *dest, size_t size, const char *sourceDir, int row)
 bool manifestDestinationPath(char *dest, size_t size, const char *installDir, int row);
 // installDir followed directly by a subfolder slot.
 bool manifestSubfolderPath(char *dest, size_t size, const char *installDir, int slot);
-// The name a row is placed under before it is checked: a file of the setup's
-// own in the row's destination folder, renamed to the row's name once whole.
-bool manifestTemporaryPath(char *dest, size_t size, const char *installDir, int row);
+// A row's spare files in its destination folder, named "~qsRRNNNNNN.tmp" or
+// "~qsRRNNNNNN.bak": RR the row in two decimal digits, NNNNNN six lower-case
+// hexadecimal digits of a nonce that the run draws afresh (and again when the
+// name is taken). The temporary file holds the row's bytes until they are
+// checked and renamed to the row's name; the backup holds an earlier
+// installation's file while the copy runs, so that a cancel or a failure can
+// put it back.
+enum SpareKind { SPARE_TEMPORARY, SPARE_BACKUP };
+constexpr int SPARE_NAME_LENGTH = 15;  // "~qsRRNNNNNN.tmp"
+bool manifestSparePath(char *dest, size_t size, const char *installDir, int row, uint32_t nonce, SpareKind kind);
+// The row a file name (without folder) of that form belongs to, and its kind;
+// -1 for every other name. Letters of the name are matched in either case.
+int spareNameRow(const char *name, SpareKind *kind);

@@ -6,7 +6,7 @@
 
 #include "install/manifest.h"
 #include "install/registration.h"
-#include "pages/shortcut_page.h"
+#include "install/shortcut_table.h"
 
 inline constexpr char REMOVE_QUESTION[] = "Remove Quelt and all of its components?";
 inline constexpr char REMOVE_CAPTION[] = "Remove Quelt";

@@ -1,7 +1,7 @@
 // The agreement page: the licence text, "I Agree" and "Cancel".
 #include <windows.h>
 
-#include "pages/cancel_question_win.h"
+#include "shell/cancel_question_win.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"

@@ -2,7 +2,7 @@
 // free-space check and the directory's creation, and "Cancel".
 #include <windows.h>
 
-#include "pages/cancel_question_win.h"
+#include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/earlier_install_win.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "install/registration.h"
+#include "install/shortcut_table.h"
 
 // GetVersion with the top bit set and a major version of 4 or more.
 bool isWindows95Family(uint32_t windowsVersion);
@@ -25,18 +26,6 @@ bool chooseProgramsFolder(char *dest, size_t size, uint32_t windowsVersion, cons
 // without "\", which cannot be climbed at all.
 int32_t startMenuFolderLength(const char *programsDir);
 
-// The three shortcuts, written in this order into the shortcut folder.
-struct ShortcutRow {
-    const char *linkName;  // appended to the shortcut folder
-    const char *target;    // appended to installDir
-    const char *description;
-};
-inline constexpr ShortcutRow shortcutRows[] = {
-    {"\\Quelt.lnk", "\\quelt.exe", "Quelt"},
-    {"\\Uninstall.lnk", UNINSTALLER_NAME, "Uninstall"},  // the program the uninstall entry names
-    {"\\Readme.lnk", "\\Notes.wri", "Readme"},
-};
-constexpr int SHORTCUT_COUNT = sizeof shortcutRows / sizeof shortcutRows[0];
 
 // What "Finnish" managed to make: the registration's REGISTERED_* bits, the
 // folder and each shortcut.

@@ -7,7 +7,7 @@
 
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
-#include "pages/cancel_question_win.h"
+#include "shell/cancel_question_win.h"
 #include "pages/folder_list_win.h"
 #include "pages/shortcut_page.h"
 #include "res/resource.h"

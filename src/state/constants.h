@@ -35,5 +35,13 @@ constexpr int MESSAGE_TEXT_SIZE = 2000;
 constexpr int DRIVE_TABLE_SIZE = 26;
 constexpr int DRIVE_ROOT_SIZE = 5;
 
+// The folders this run made, as bits of SetupState::madeFolders: only these
+// may go when the run is cancelled or fails, and the uninstall entry records
+// them so that the uninstaller removes no folder that was there before.
+constexpr uint32_t MADE_INSTALL_DIR = 1;    // installDir itself
+constexpr uint32_t MADE_PAGES_FOLDER = 2;   // installDir\pages
+constexpr uint32_t MADE_AUDIO_FOLDER = 4;   // installDir\audio
+constexpr uint32_t MADE_SHORTCUT_DIR = 8;   // the Start Menu folder of the links
+
 // The product folder name proposed on the destination page.
 constexpr const char PRODUCT_NAME[] = "Quelt";

@@ -59,6 +59,8 @@ struct SetupState {
     HWND driveBox;
     int32_t folderNameGuard;
     int32_t driveNotReady;  // the selected drive's free-space query failed
+    uint32_t madeFolders;   // MADE_* bits: the folders this run created
+    int32_t madeParents;    // how many folders above installDir this run created (a typed path's parents)
 
     // shortcut page
     uint32_t windowsVersion;

@@ -204,7 +204,7 @@ def leftovers(base):
     for folder, _, names in os.walk(base):
         for name in names:
             path = os.path.join(folder, name)
-            if name.lower().startswith("~qset") or os.path.getsize(path) == 0:
+            if name.lower().startswith("~qs") or os.path.getsize(path) == 0:
                 found.append(os.path.relpath(path, base))
     return sorted(found)
 

@@ -58,25 +58,42 @@ TEST(Manifest, ResourceNamesAndBounds) {
     EXPECT_STREQ(path, "kept");
 }
 
-TEST(Manifest, TemporaryNameLiesInTheRowsDestinationFolder) {
+TEST(Manifest, SpareNamesLieInTheRowsDestinationFolderAndCarryTheRow) {
     struct Case {
         int row;
+        uint32_t nonce;
+        SpareKind kind;
         const char *path;
     };
     const Case cases[] = {
-        {0, "C:\\Quelt\\pages\\~qset00.tmp"},
-        {12, "C:\\Quelt\\pages\\~qset12.tmp"},
-        {16, "C:\\Quelt\\~qset16.tmp"},
-        {22, "C:\\Quelt\\audio\\~qset22.tmp"},
+        {0, 0x1234567u, SPARE_TEMPORARY, "C:\\Quelt\\pages\\~qs00234567.tmp"},
+        {12, 0xABCDEFu, SPARE_BACKUP, "C:\\Quelt\\pages\\~qs12abcdef.bak"},
+        {16, 0u, SPARE_TEMPORARY, "C:\\Quelt\\~qs16000000.tmp"},
+        {22, 0xFFFFFFFFu, SPARE_BACKUP, "C:\\Quelt\\audio\\~qs22ffffff.bak"},
     };
     for (const Case &c : cases) {
         char path[COPY_PATH_SIZE];
-        ASSERT_TRUE(manifestTemporaryPath(path, sizeof path, "C:\\Quelt", c.row));
+        ASSERT_TRUE(manifestSparePath(path, sizeof path, "C:\\Quelt", c.row, c.nonce, c.kind));
         EXPECT_STREQ(path, c.path);
+        const char *name = strrchr(path, '\\') + 1;
+        EXPECT_EQ(strlen(name), static_cast<size_t>(SPARE_NAME_LENGTH));
+        SpareKind kind = c.kind == SPARE_BACKUP ? SPARE_TEMPORARY : SPARE_BACKUP;
+        EXPECT_EQ(spareNameRow(name, &kind), c.row) << name;
+        EXPECT_EQ(kind, c.kind) << name;
     }
     char path[COPY_PATH_SIZE] = "kept";
-    EXPECT_FALSE(manifestTemporaryPath(path, sizeof path, "C:\\Quelt", MANIFEST_ROWS));
+    EXPECT_FALSE(manifestSparePath(path, sizeof path, "C:\\Quelt", MANIFEST_ROWS, 1, SPARE_TEMPORARY));
     const std::string longDir(COPY_PATH_SIZE - 12, 'a');
-    EXPECT_FALSE(manifestTemporaryPath(path, sizeof path, longDir.c_str(), 16));
+    EXPECT_FALSE(manifestSparePath(path, sizeof path, longDir.c_str(), 16, 1, SPARE_TEMPORARY));
     EXPECT_STREQ(path, "kept");
+}
+
+TEST(Manifest, OnlyTheSetupsOwnSpareNamesAreRecognised) {
+    const char *theirs[] = {"~QS05A1B2C3.TMP", "~qs23ffffff.Bak"};
+    for (const char *name : theirs) EXPECT_GE(spareNameRow(name, nullptr), 0) << name;
+    const char *others[] = {
+        "", "~qs", "~qset00.tmp", "~qs24000000.tmp", "~qs0000000g.tmp", "~qs00000000.tm",
+        "~qs00000000.tmpx", "~qs00000000.txt", "qs000000000.tmp", "~qs0a000000.tmp", "~qs00000000_tmp",
+    };
+    for (const char *name : others) EXPECT_EQ(spareNameRow(name, nullptr), -1) << name;
 }

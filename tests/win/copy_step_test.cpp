@@ -578,7 +578,7 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenT
 bool noTemporaryFiles(const std::string &install) {
     for (const char *folder : {"", "\\pages", "\\audio"})
         for (const std::string &name : filesIn(install + folder))
-            if (name.rfind("~qset", 0) == 0) return false;
+            if (name.rfind("~qs", 0) == 0) return false;
     return true;
 }
 

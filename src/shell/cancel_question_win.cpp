@@ -1,6 +1,6 @@
 // The cancel question: the texts of every page's question, and the one
 // sequence of kill, ask, end and arm that they share.
-#include "pages/cancel_question_win.h"
+#include "shell/cancel_question_win.h"
 
 #include "state/setup_state.h"
 
