@@ -3,7 +3,7 @@
 #include "pages/drive_table.h"
 
 #include "install/manifest_paths.h"
-#include "pages/folder_name.h"
+#include "state/folder_name.h"
 #include "state/path_join.h"
 #include "state/text.h"
 

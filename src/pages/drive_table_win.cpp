@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pages/drive_table.h"
-#include "pages/folder_name.h"
+#include "state/folder_name.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 

@@ -7,7 +7,7 @@
 
 #include "install/manifest_paths.h"
 #include "pages/drive_table.h"
-#include "pages/folder_name.h"
+#include "state/folder_name.h"
 #include "state/lead_bytes.h"
 
 TEST(FolderName, NamesThatLeaveTheFolderOrThatTheFileSystemRefuses) {

@@ -1,6 +1,6 @@
 // Folder-name rules: forbidden characters, dot names, trailing blanks and
 // dots, and the device names with or without an extension.
-#include "pages/folder_name.h"
+#include "state/folder_name.h"
 
 #include <cstddef>
 #include <cstring>
