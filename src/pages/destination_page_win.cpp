@@ -5,6 +5,7 @@
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
+#include "pages/destination_rules_win.h"
 #include "pages/earlier_install_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"

@@ -2,9 +2,7 @@
 // the free-space arithmetic.
 #include "pages/drive_table.h"
 
-#include "install/manifest_paths.h"
-#include "state/folder_name.h"
-#include "state/path_join.h"
+#include "state/lead_bytes.h"
 #include "state/text.h"
 
 int readDriveRoots(const char *list, size_t listLength, char (*roots)[DRIVE_ROOT_SIZE], int capacity) {
@@ -67,17 +65,4 @@ bool hasRoomForInstall(uint32_t freeKb) { return freeKb >= REQUIRED_KB; }
 bool formatFreeSpaceLabel(char *dest, size_t size, uint32_t freeKb) {
     return formatTextTo(dest, size, " Available: %lu KB, Required: %d KB", static_cast<unsigned long>(freeKb),
                         static_cast<int>(REQUIRED_KB));
-}
-
-DestinationVerdict judgeDestination(const char *browsePath, const char *folderName, bool driveNotReady,
-                                    uint32_t freeKb) {
-    if (!folderName || !folderName[0]) return DESTINATION_NO_NAME;
-    if (!isValidFolderName(folderName)) return DESTINATION_BAD_NAME;
-    char installDir[PATH_SIZE];
-    if (!joinByLength(installDir, browsePath, folderName)) return DESTINATION_TOO_LONG;
-    if (!isValidFolderPath(installDir)) return DESTINATION_BAD_NAME;
-    if (!installDirFits(installDir)) return DESTINATION_TOO_LONG;
-    if (driveNotReady) return DESTINATION_NOT_READY;
-    if (!hasRoomForInstall(freeKb)) return DESTINATION_NO_SPACE;
-    return DESTINATION_OK;
 }

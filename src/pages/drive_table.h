@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "state/constants.h"
-#include "state/lead_bytes.h"
 
 // Room for the root of every drive letter ("X:\" and its NUL) and the empty
 // string that ends the list: the longest list the platform can report.
@@ -42,24 +41,6 @@ uint32_t freeKbFromQuery(bool succeeded, uint32_t sectorsPerCluster, uint32_t by
 
 // The checks of "Next" and "OK": exactly REQUIRED_KB passes.
 bool hasRoomForInstall(uint32_t freeKb);
-
-// What "Next" and "OK" say about the chosen folder and drive, in the order
-// they look: the folder name, the path, then the drive.
-enum DestinationVerdict {
-    DESTINATION_OK,
-    DESTINATION_NO_NAME,     // "You forget to select a directory"
-    DESTINATION_BAD_NAME,    // a name the folder rules refuse
-    DESTINATION_TOO_LONG,    // an installed file's path would pass 259 characters
-    DESTINATION_NOT_READY,   // the free-space query failed
-    DESTINATION_NO_SPACE,    // less than REQUIRED_KB free
-};
-DestinationVerdict judgeDestination(const char *browsePath, const char *folderName, bool driveNotReady,
-                                    uint32_t freeKb);
-
-constexpr char NOT_READY_TEXT[] = "The drive is not ready. Insert a disk into the drive or choose another drive.";
-constexpr char PATH_TOO_LONG_TEXT[] =
-    "The installation directory is too long: the path of an installed file would be longer than 259 "
-    "characters. Choose a shorter directory.";
 
 // The folder browser's free-space label: " Available: %lu KB, Required: %d KB".
 bool formatFreeSpaceLabel(char *dest, size_t size, uint32_t freeKb);

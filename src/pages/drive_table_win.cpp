@@ -5,14 +5,9 @@
 #include <cstring>
 
 #include "pages/drive_table.h"
-#include "state/folder_name.h"
+#include "state/lead_bytes.h"
 #include "state/setup_state.h"
 #include "state/text.h"
-
-static const char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
-static const char NO_SPACE_TEXT[] =
-    "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
-    "other program-s to free more disk space.";
 
 void buildDriveTable() {
     setup.driveCount = 0;
@@ -46,26 +41,4 @@ void updateFreeSpace(int index) {
     setup.freeKb = freeKbFromQuery(measured != 0, sectorsPerCluster, bytesPerSector, freeClusters);
     // A drive without its disc: "Next" and "OK" say so rather than blame the space.
     setup.driveNotReady = measured ? 0 : 1;
-}
-
-static void warn(HWND owner, const char *text, HWND focus) {
-    MessageBoxA(owner, text, "Warning", MB_ICONWARNING);
-    if (focus) SetFocus(focus);
-}
-
-int refuseDestination(HWND owner, HWND nameControl) {
-    switch (judgeDestination(setup.browsePath, setup.folderName, setup.driveNotReady != 0, setup.freeKb)) {
-    case DESTINATION_OK: return -1;
-    case DESTINATION_NO_NAME: warn(owner, NO_DIRECTORY_TEXT, nameControl); return 1;
-    // Nothing is made from a name that would leave the product folder or
-    // that the file system refuses, nor from a path too long for the copy.
-    case DESTINATION_BAD_NAME: warn(owner, INVALID_NAME_TEXT, nameControl); return 1;
-    case DESTINATION_TOO_LONG: warn(owner, PATH_TOO_LONG_TEXT, nameControl); return 1;
-    case DESTINATION_NOT_READY: warn(owner, NOT_READY_TEXT, nullptr); return 0;
-    case DESTINATION_NO_SPACE:
-        // The answer is not used: the page or the browser stays, so that another drive can be picked.
-        MessageBoxA(owner, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
-        return 0;
-    }
-    return -1;
 }

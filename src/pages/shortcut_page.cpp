@@ -10,10 +10,6 @@
 #include "state/path_join.h"
 #include "state/text.h"
 
-bool isWindows95Family(uint32_t windowsVersion) {
-    return (windowsVersion & 0x80000000u) != 0 && (windowsVersion & 0xFFu) >= 4;
-}
-
 bool chooseProgramsFolder(char *dest, size_t size, uint32_t windowsVersion, const char *commonPrograms,
                           const char *userPrograms, const char *windowsDir) {
     if (!dest || size == 0) return false;

@@ -7,9 +7,7 @@
 
 #include "install/registration.h"
 #include "install/shortcut_table.h"
-
-// GetVersion with the top bit set and a major version of 4 or more.
-bool isWindows95Family(uint32_t windowsVersion);
+#include "state/windows_family.h"
 
 // The Start Menu's programs folder. The NT family takes the all-users folder
 // the shell reports, then the user's; the 95 family, whose shell knows no

@@ -1,6 +1,7 @@
 // Start-up before the main window: critical errors go to the program (no
-// "no disk" box of the system), the lead bytes of the ANSI code page, and a
-// source directory that is absolute and holds the ten medium files.
+// "no disk" box of the system), the lead bytes of the ANSI code page, the
+// platform's family, and a source directory that is absolute, short enough
+// for the family's file functions and holds the ten medium files.
 #include "shell/startup_win.h"
 
 #include <windows.h>
@@ -49,6 +50,8 @@ static void takeDefaultSourceDir() {
 bool prepareSourceDir(const char *arguments) {
     SetErrorMode(SEM_FAILCRITICALERRORS);
     loadLeadBytes();
+    // The family decides how every path length is counted from here on.
+    setup.windowsVersion = GetVersion();
     if (!takeSourceDir(setup.sourceDir, sizeof setup.sourceDir, arguments)) {
         tellUser(TOO_LONG_TEXT);
         return false;
@@ -63,7 +66,7 @@ bool prepareSourceDir(const char *arguments) {
         return false;
     }
     if (length > 0) copyText(setup.sourceDir, full);
-    if (!sourceDirFits(setup.sourceDir)) {
+    if (!sourceDirFits(setup.sourceDir, pathMeasureFor(setup.windowsVersion))) {
         tellUser(TOO_LONG_TEXT);
         return false;
     }

@@ -2,18 +2,30 @@
 // dots, and the device names with or without an extension.
 #include "state/folder_name.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "state/lead_bytes.h"
 
-static const char *const DEVICE_NAMES[] = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
-};
+// The devices the platform finds by name in any folder. COM and LPT with a
+// digit are matched apart, as are their superscript forms.
+static const char *const DEVICE_NAMES[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
 
 static char upperCased(char letter) {
     return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+static bool startsWithPort(const char *name) {
+    const char a = upperCased(name[0]), b = upperCased(name[1]), c = upperCased(name[2]);
+    return (a == 'C' && b == 'O' && c == 'M') || (a == 'L' && b == 'P' && c == 'T');
+}
+
+// The port number after COM or LPT: a digit, or in a single-byte code page
+// the superscript digits of code page 1252 (0xB9, 0xB2, 0xB3), which the
+// platform reserves as well. Where the code page has lead bytes, these bytes
+// begin other characters and the name is no device.
+static bool isPortDigit(unsigned char byte) {
+    if (byte >= '0' && byte <= '9') return true;
+    return !isDoubleByteCodePage() && (byte == 0xB9 || byte == 0xB2 || byte == 0xB3);
 }
 
 // The part before the first dot, trailing blanks dropped (the platform drops
@@ -22,6 +34,7 @@ static bool isDeviceName(const char *name, size_t length) {
     size_t base = 0;
     while (base < length && name[base] != '.') base += characterSize(name + base);
     while (base > 0 && name[base - 1] == ' ') --base;
+    if (base == 4 && startsWithPort(name) && isPortDigit(static_cast<unsigned char>(name[3]))) return true;
     for (const char *device : DEVICE_NAMES) {
         size_t deviceLength = strlen(device);
         if (deviceLength != base) continue;
@@ -32,16 +45,17 @@ static bool isDeviceName(const char *name, size_t length) {
     return false;
 }
 
-// One component of length bytes (not terminated there).
-static bool isValidComponent(const char *name, size_t length) {
-    if (length == 0) return false;
+bool isValidFolderNameIn(const char *name, size_t length) {
+    if (!name || length == 0) return false;
     bool onlyBlanks = true;
     size_t last = 0;
     for (size_t at = 0; at < length;) {
         size_t size = characterSize(name + at);
+        if (size == 0 || at + size > length) return false;
         if (size == 1) {
             unsigned char c = static_cast<unsigned char>(name[at]);
-            if (c < 0x20 || strchr("\\/:*?\"<>|", c)) return false;
+            // A lead byte standing alone is half a character left by a cut.
+            if (c < 0x20 || strchr("\\/:*?\"<>|", c) || isLeadByte(c)) return false;
             if (c != ' ') onlyBlanks = false;
         } else {
             onlyBlanks = false;
@@ -57,7 +71,7 @@ static bool isValidComponent(const char *name, size_t length) {
 bool isValidFolderName(const char *name) {
     if (!name) return false;
     // A separator anywhere (never a trail byte) makes it more than one name.
-    return isValidComponent(name, strlen(name));
+    return isValidFolderNameIn(name, strlen(name));
 }
 
 bool isValidFolderPath(const char *path) {
@@ -71,7 +85,7 @@ bool isValidFolderPath(const char *path) {
     while (true) {
         const char *end = at;
         while (*end && *end != '\\') end += characterSize(end);
-        if (!isValidComponent(at, static_cast<size_t>(end - at))) return false;
+        if (!isValidFolderNameIn(at, static_cast<size_t>(end - at))) return false;
         if (!*end) return true;
         at = end + 1;
     }

@@ -2,15 +2,19 @@
 // names that would leave the product folder, that the file system refuses,
 // or that name a device. Portable; double-byte characters are stepped over.
 #pragma once
+#include <cstddef>
 
 // The one warning that states the rule, shown by "OK" and "Next".
 constexpr char INVALID_NAME_TEXT[] =
     "A folder name may not be \".\" or \"..\", contain any of the characters \\ / : * ? \" < > |, consist of "
-    "blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
-    "LPT9, also with an extension).";
+    "blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, CLOCK$, CONIN$, CONOUT$, "
+    "COM or LPT followed by one digit or superscript digit, also with an extension).";
 
 // One folder name (no separators allowed). An empty name is not valid.
 bool isValidFolderName(const char *name);
+// The same for the name in the first length bytes of text (a component of a
+// path, not terminated there).
+bool isValidFolderNameIn(const char *text, size_t length);
 
 // Every component of path after its drive root (C:\ or C:) is a valid
 // folder name; a path that has nothing after the root is not valid.

@@ -4,16 +4,20 @@
 #include <cstring>
 
 static bool leadBytes[256];
+static bool anyLeadByte;
 
 void setLeadByteRanges(const unsigned char *ranges, size_t maxBytes) {
     memset(leadBytes, 0, sizeof leadBytes);
+    anyLeadByte = false;
     if (!ranges) return;
     for (size_t at = 0; at + 1 < maxBytes && (ranges[at] || ranges[at + 1]); at += 2) {
-        for (unsigned byte = ranges[at]; byte <= ranges[at + 1]; ++byte) leadBytes[byte] = true;
+        for (unsigned byte = ranges[at]; byte <= ranges[at + 1]; ++byte) leadBytes[byte] = anyLeadByte = true;
     }
 }
 
 bool isLeadByte(unsigned char byte) { return leadBytes[byte]; }
+
+bool isDoubleByteCodePage() { return anyLeadByte; }
 
 size_t characterSize(const char *text) {
     if (!text || !text[0]) return 0;

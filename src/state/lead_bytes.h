@@ -13,6 +13,8 @@ void setLeadByteRanges(const unsigned char *ranges, size_t maxBytes);
 void loadLeadBytes();
 
 bool isLeadByte(unsigned char byte);
+// Whether the table holds any lead byte: false for a single-byte code page.
+bool isDoubleByteCodePage();
 
 // Bytes of the character that starts at text: 2 for a lead byte followed by
 // a byte that is not the terminator, otherwise 1 (0 at the terminator).

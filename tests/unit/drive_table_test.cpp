@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pages/drive_table.h"
+#include "state/lead_bytes.h"
 
 namespace {
 

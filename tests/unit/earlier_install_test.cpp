@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "pages/destination_rules.h"
 #include "pages/earlier_install.h"
+#include "state/absolute_dir.h"
 #include "state/constants.h"
 #include "state/path_join.h"
 
@@ -16,7 +18,6 @@ TEST(EarlierInstallation, SplitsIntoBaseAndFolderThatJoinBackToTheDirectory) {
         {"C:\\Quelt", "C:\\", "Quelt", "C:\\Quelt"},
         {"d:\\Apps\\My Quelt\\", "d:\\Apps", "My Quelt", "d:\\Apps\\My Quelt"},
         {"E:\\Q\\", "E:\\", "Q", "E:\\Q"},
-        {"\\\\server\\share\\Quelt", "\\\\server\\share", "Quelt", "\\\\server\\share\\Quelt"},
     };
     for (const Case &c : cases) {
         char base[PATH_SIZE] = "", folder[FOLDER_NAME_SIZE] = "";
@@ -33,7 +34,9 @@ TEST(EarlierInstallation, WhatCannotBeProposedLeavesBothPiecesAlone) {
     const std::string longName = "C:\\Apps\\" + std::string(FOLDER_NAME_SIZE, 'n');
     const std::string tooLong = "C:\\" + std::string(PATH_SIZE, 'p');
     const char *refused[] = {nullptr, "", "Quelt", "C:", "C:\\", "C:Quelt", "\\Quelt", "\\\\server",
-                             "\\\\server\\share", "\\\\\\", "\\\\x", longName.c_str(), tooLong.c_str()};
+                             "\\\\server\\share", "\\\\server\\share\\Quelt", "\\\\\\", "\\\\x",
+                             "C:\\Quelt\\..", "C:\\.", "\\\\?\\C:\\Quelt", "C:\\COM5", longName.c_str(),
+                             tooLong.c_str()};
     for (const char *dir : refused) {
         char base[PATH_SIZE] = "C:\\Program files", folder[FOLDER_NAME_SIZE] = "Quelt";
         EXPECT_FALSE(splitInstallDir(dir, base, sizeof base, folder, sizeof folder)) << (dir ? dir : "(null)");
@@ -44,4 +47,23 @@ TEST(EarlierInstallation, WhatCannotBeProposedLeavesBothPiecesAlone) {
     EXPECT_FALSE(splitInstallDir("C:\\Program Files\\Quelt", smallBase, sizeof smallBase, folder, sizeof folder));
     EXPECT_STREQ(smallBase, "kept");
     EXPECT_STREQ(folder, "Quelt");
+}
+
+// The proposal, "Next" and the uninstaller take one rule: what is proposed is
+// never refused for its form, and what cannot be proposed is no directory the
+// uninstaller would take either.
+TEST(EarlierInstallation, TheProposalAndTheDestinationAgreeOnEveryDirectory) {
+    const char *dirs[] = {"C:\\Program Files\\Quelt", "C:\\Quelt", "C:\\Quelt\\", "\\\\server\\share\\Quelt",
+                          "\\\\?\\C:\\Quelt", "C:\\Quelt\\..", "C:\\Quelt\\.\\x", "C:\\LPT1\\Quelt",
+                          "C:Quelt", "C:\\Quelt.", "C:\\a:b\\Quelt"};
+    for (const char *dir : dirs) {
+        char base[PATH_SIZE] = "", folder[FOLDER_NAME_SIZE] = "";
+        const bool proposed = splitInstallDir(dir, base, sizeof base, folder, sizeof folder);
+        std::string withoutClosing = dir;
+        if (withoutClosing.size() > 3 && withoutClosing.back() == '\\') withoutClosing.pop_back();
+        EXPECT_EQ(proposed, isAbsoluteDirectory(withoutClosing.c_str())) << dir;
+        if (proposed) {
+            EXPECT_EQ(judgeDestination(base, folder, false, REQUIRED_KB, MEASURE_CHARACTERS), DESTINATION_OK) << dir;
+        }
+    }
 }

@@ -1,12 +1,11 @@
-// The folder-name rules of "OK" and "Next", the longest paths of the
-// manifest and the order in which the destination is judged.
+// The folder-name rules of "OK" and "Next": names that leave the folder,
+// characters the file system refuses and the names of devices.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "install/manifest_paths.h"
-#include "pages/drive_table.h"
 #include "state/folder_name.h"
 #include "state/lead_bytes.h"
 
@@ -21,7 +20,11 @@ TEST(FolderName, NamesThatLeaveTheFolderOrThatTheFileSystemRefuses) {
         {"a.b", true},
         {"CONSOLE", true},
         {"COM10", true},
-        {"LPT0", true},
+        {"COM", true},
+        {"LPT1x", true},
+        {"CONIN", true},
+        {"CON$", true},
+        {"CLOCK", true},
         {"xCON", true},
         {"Caf\xe9", true},
         {"", false},
@@ -43,18 +46,6 @@ TEST(FolderName, NamesThatLeaveTheFolderOrThatTheFileSystemRefuses) {
         {"Quelt ", false},
         {"Quelt.", false},
         {" Quelt", true},
-        {"CON", false},
-        {"con", false},
-        {"Prn", false},
-        {"AUX", false},
-        {"NUL", false},
-        {"COM1", false},
-        {"com9", false},
-        {"LPT1", false},
-        {"lpt9", false},
-        {"NUL.txt", false},
-        {"con.tar.gz", false},
-        {"CON .txt", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(isValidFolderName(c.name), c.valid) << "[" << c.name << "]";
@@ -101,58 +92,38 @@ TEST(FolderName, DoubleByteTrailBytesAreNoForbiddenCharacters) {
     EXPECT_FALSE(isValidFolderName("\x83\x7C"));
 }
 
-// installDir of n characters: "C:\" and n - 3 letters.
-static std::string dirOf(size_t n, const char *unit = "a", size_t unitChars = 1) {
-    std::string dir = "C:\\";
-    while (dir.size() - 3 < (n - 3) * (strlen(unit) / unitChars)) dir += unit;
-    return dir;
-}
-
-TEST(ManifestPaths, LongestPathsAtTheBoundary) {
-    // "\pages\text01.tx_" (17) is the longest installed path, "remove~1.ex_"
-    // (12 and a separator) the longest source path.
-    EXPECT_EQ(longestInstalledPath("C:\\Quelt"), 8u + 17u);
-    EXPECT_EQ(longestSourcePath("D:"), 2u + 13u);
-    EXPECT_EQ(longestSourcePath("D:\\"), 3u + 12u);
-    EXPECT_TRUE(installDirFits(dirOf(242).c_str()));   // 259
-    EXPECT_FALSE(installDirFits(dirOf(243).c_str()));  // 260
-    EXPECT_TRUE(sourceDirFits(dirOf(246).c_str()));    // 259
-    EXPECT_FALSE(sourceDirFits(dirOf(247).c_str()));   // 260
-    EXPECT_TRUE(sourceDirFits((dirOf(246) + "\\").c_str()));  // the separator is there already
-
-    // A double-byte character counts once, as the file functions count it.
-    static const unsigned char ranges[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
-    setLeadByteRanges(ranges, sizeof ranges);
-    std::string wide = dirOf(242, "\x95\x5C", 1);
-    EXPECT_EQ(wide.size(), 3u + 2 * 239u);
-    EXPECT_TRUE(installDirFits(wide.c_str()));
-    EXPECT_FALSE(installDirFits((wide + "\x95\x5C").c_str()));
+// Every device the platform finds by name in any folder, in every spelling
+// the platform takes for it: a name that slips through here makes "Next"
+// create a device instead of a folder.
+TEST(FolderName, EveryDeviceNameIsRefusedAlsoWithAnExtension) {
     setLeadByteRanges(nullptr, 0);
-    EXPECT_FALSE(installDirFits(wide.c_str()));
+    std::vector<std::string> devices = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
+    for (const char *port : {"COM", "LPT"}) {
+        for (char digit = '0'; digit <= '9'; ++digit) devices.push_back(std::string(port) + digit);
+        for (const char *superscript : {"\xB9", "\xB2", "\xB3"}) devices.push_back(std::string(port) + superscript);
+    }
+    ASSERT_EQ(devices.size(), 33u);
+    for (const std::string &device : devices) {
+        std::string lower = device;
+        for (char &c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        for (const std::string &name : {device, lower, device + ".txt", lower + ".tar.gz", device + " .x"}) {
+            EXPECT_FALSE(isValidFolderName(name.c_str())) << "[" << name << "]";
+            EXPECT_FALSE(isValidFolderPath(("C:\\" + name + "\\Quelt").c_str())) << name;
+        }
+    }
 }
 
-TEST(Destination, JudgedInTheOrderNameNamesPathDriveSpace) {
-    std::string base241 = dirOf(241);  // with "\Q": 243 characters, one too many
-    struct Case {
-        const char *browsePath, *folderName;
-        bool notReady;
-        uint32_t freeKb;
-        DestinationVerdict expected;
-    } cases[] = {
-        {"C:\\Program files", "Quelt", false, 6440, DESTINATION_OK},
-        {"C:\\", "Quelt", false, 6440, DESTINATION_OK},
-        {"C:\\Program files", "", true, 0, DESTINATION_NO_NAME},
-        {"C:\\Program files", "..\\..\\windows", true, 0, DESTINATION_BAD_NAME},
-        {"C:\\Program files", "..", false, 6440, DESTINATION_BAD_NAME},
-        {"C:\\Program files\\..", "Quelt", false, 6440, DESTINATION_BAD_NAME},
-        {"C:\\Program files", "LPT3.x", false, 6440, DESTINATION_BAD_NAME},
-        {base241.c_str(), "Q", true, 0, DESTINATION_TOO_LONG},
-        {"C:\\Program files", "Quelt", true, 0, DESTINATION_NOT_READY},
-        {"C:\\Program files", "Quelt", false, 6439, DESTINATION_NO_SPACE},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(judgeDestination(c.browsePath, c.folderName, c.notReady, c.freeKb), c.expected)
-            << c.browsePath << " + " << c.folderName;
-    std::string base240 = dirOf(240);  // 242 with "\Q": its longest file path is 259
-    EXPECT_EQ(judgeDestination(base240.c_str(), "Q", false, 6440), DESTINATION_OK);
+// The superscript digits are bytes 0xB9, 0xB2 and 0xB3 only in a single-byte
+// code page: in code page 932 they are katakana, in 936 lead bytes.
+TEST(FolderName, SuperscriptPortsAreDevicesOnlyInASingleByteCodePage) {
+    static const unsigned char cp932[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    static const unsigned char cp936[] = {0x81, 0xFE, 0, 0};
+    setLeadByteRanges(cp932, sizeof cp932);
+    for (const char *name : {"COM\xB9", "LPT\xB2", "com\xB3.txt"}) EXPECT_TRUE(isValidFolderName(name)) << name;
+    EXPECT_FALSE(isValidFolderName("COM5"));
+    setLeadByteRanges(cp936, sizeof cp936);
+    EXPECT_TRUE(isValidFolderName("LPT\xB2\xA1"));  // one double-byte character after LPT
+    EXPECT_FALSE(isValidFolderName("LPT\xB2"));      // half a character
+    setLeadByteRanges(nullptr, 0);
+    EXPECT_FALSE(isValidFolderName("COM\xB9"));
 }

@@ -14,6 +14,7 @@
 
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
+#include "pages/destination_rules.h"
 #include "pages/folder_list_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
