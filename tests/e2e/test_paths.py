@@ -8,15 +8,20 @@ import unittest
 from harness import (IDCANCEL, IDNO, IDOK, IDYES, DIST, InLocale, Session, ansi, code_page, from_ansi)
 from test_copy import DEFAULT_DIR, Copying
 from test_destination import Destination, wait_until
+from test_product import ID_DIRECTORY, ID_NOTES, wait_for
 from test_shortcut import SHORTCUTS, Installing, lnkinfo
+from test_versions import report_version
 
 MEDIUM_FILES = ["text%02d.tx_" % n for n in range(1, 11)]
 TOO_LONG = "The source path is too long."
 INVALID_NAME = ("A folder name may not be \".\" or \"..\", contain any of the characters \\ / : * ? \" < > |, "
-                "consist of blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, "
-                "COM1 to COM9, LPT1 to LPT9, also with an extension).")
-PATH_TOO_LONG = ("The installation directory is too long: the path of an installed file would be longer than "
-                 "259 characters. Choose a shorter directory.")
+                "consist of blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, CLOCK$, "
+                "CONIN$, CONOUT$, COM or LPT followed by one digit or superscript digit, also with an extension).")
+PATH_TOO_LONG = ("The installation directory is too long: a file or folder that Setup makes in it would be longer "
+                 "than Windows allows. Choose a shorter directory.")
+# The longest directory every file and folder of the copy fits below: "\pages\~qsRRNNNNNN.tmp" and
+# its ".bak" twin add 22 to it, and a path of the file functions has at most 259.
+LARGEST_DIR = 237
 NOT_READY = "The drive is not ready. Insert a disk into the drive or choose another drive."
 DIRECTORY, BROWSE, PATH_LINE, FREE_SPACE, FOLDER_NAME, FOLDER_LIST, DRIVE_BOX = 101, 100, 102, 103, 105, 107, 104
 UP_ICON, NEW_FOLDER_ICON, FOLDER_ICON = 1, 2, 0
@@ -115,6 +120,32 @@ class CommandLines(unittest.TestCase):
                     self.check_refused_at_start(s, TOO_LONG)
 
 
+    def test_a_double_byte_medium_path_counts_in_characters_on_the_nt_family(self):
+        # 表 is 0x95 0x5C in code page 932: 246 characters here are 489 bytes, every second one a "\\".
+        for length, starts in ((246, True), (247, False)):
+            with self.subTest(length), InLocaleSession("%s-%d" % (self.id(), length)) as s:
+                s.medium()
+                parts = ["\u8868" * 80, "\u8868" * 80, "\u8868" * (length - 3 - 162)]
+                folder = "\\".join(parts)
+                self.assertEqual(len("D:\\" + folder), length)
+                unix = os.path.join(s.medium_dir, *parts)
+                os.makedirs(unix)
+                for name in MEDIUM_FILES:
+                    shutil.copy(os.path.join(DIST, name), unix)
+                s.start_setup(ansi("D:\\" + folder))
+                self.assertEqual(code_page(s)[0], 932)
+                if starts:
+                    page = s.wait_page()
+                    self.assertEqual(s.text(page.hwnd, IDOK), "I Agree")
+                    self.assertIsNone(s.message_box(timeout=0))
+                else:
+                    self.check_refused_at_start(s, TOO_LONG)
+
+
+class InLocaleSession(InLocale, Session):
+    locale = "ja_JP.UTF-8"
+
+
 class FolderNames(unittest.TestCase):
     def warned(self, s, owner, text):
         box = s.wait_message_box(caption="Warning")
@@ -149,7 +180,8 @@ class FolderNames(unittest.TestCase):
     def test_ok_refuses_each_kind_of_invalid_name_and_takes_an_ordinary_one(self):
         with Destination(self) as s:
             browser = s.browse()
-            for name in (".", "a:b", "what?", "   ", "Quelt.", "Quelt ", "CON", "lpt1.txt", "nul.tar.gz"):
+            for name in (".", "a:b", "what?", "   ", "Quelt.", "Quelt ", "CON", "lpt1.txt", "nul.tar.gz", "CONIN$",
+                         "conout$.log", "COM5", "Clock$"):
                 with self.subTest(name):
                     s.set_text(browser.hwnd, FOLDER_NAME, name)
                     s.click(browser.hwnd, IDOK)
@@ -172,36 +204,28 @@ class FolderNames(unittest.TestCase):
         self.assertEqual(len(walked), 222)
         return walked
 
-    def test_an_installation_directory_whose_longest_file_path_passes_259_is_refused(self):
-        # "\" and 19 letters after the walked 222 give 242 characters, whose longest file path
-        # (\pages\text01.tx_) has 259; 20 letters make 260.
+    def test_ok_refuses_a_directory_one_past_the_largest_and_takes_the_largest(self):
+        # "\" and 14 letters after the walked 222 give the largest directory; 15 letters one more.
         with Destination(self) as s:
             browser = s.browse()
             walked = self.walk_deep(s, browser)
-            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 20)
+            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 15)
             s.click(browser.hwnd, IDOK)
             self.warned(s, browser.hwnd, PATH_TOO_LONG)
-            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 19)
+            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 14)
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd))
-            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 19)), 242)
-            # The folders above it do not exist, so "Next" gets as far as the question.
-            s.click(s.page.hwnd, IDOK)
-            box = s.wait_message_box()
-            self.assertTrue(box.text.startswith("Directory allready exsist"), box.text)
-            s.answer(box, IDNO)
-            s.answer_message_box(IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 14)), LARGEST_DIR)
 
     def test_next_refuses_a_path_one_character_longer(self):
         with Destination(self) as s:
             browser = s.browse()
             walked = self.walk_deep(s, browser)
-            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 20)
+            s.set_text(browser.hwnd, FOLDER_NAME, "r" * 15)
             # Cancel keeps the name, which "OK" would have refused: "Next" refuses it.
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd))
-            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 20)), 243)
+            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 15)), LARGEST_DIR + 1)
             s.click(s.page.hwnd, IDOK)
             self.warned(s, s.page.hwnd, PATH_TOO_LONG)
             self.assertIsNone(s.wait_exit(0), "the page stays")
@@ -372,6 +396,121 @@ class CodePages(unittest.TestCase):
             self.assertTrue(s.wait_gone(browser.hwnd))
             expected = "C:\\Program files\\" + "\u8868" * 49 + "a"
             self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(expected))), expected)
+
+
+class LargestDirectory(unittest.TestCase):
+    """The largest directory the rule accepts installs every row, in both families: the folder
+    above it lies in C:\\Program files, the product folder is made by "Next"."""
+
+    def install(self, mode=None):
+        parent = "p" * (LARGEST_DIR - len("C:\\Program files\\") - len("\\Quelt"))
+        directory = "C:\\Program files\\%s\\Quelt" % parent
+        self.assertEqual(len(directory), LARGEST_DIR)
+
+        def folder_above(s):
+            os.makedirs(os.path.join(s.drive_c, "Program Files", parent))
+
+        class InMode(Copying):
+            def start_setup(self, *args, **kwargs):
+                if mode:
+                    report_version(self, mode)
+                return super().start_setup(*args, **kwargs)
+
+        with InMode(self, prepare=folder_above, directory=(parent, "Quelt")) as s:
+            s.watch_until_page_ends(timeout=60)
+            s.after_the_copy()
+            s.check_full_install(directory)
+            self.assertEqual([n for n in tree(s.unix(directory)) if "~qs" in n], [], "no spare file is left")
+
+    def test_on_the_nt_family(self):
+        self.install()
+
+    def test_on_the_95_family(self):
+        self.install("win95")
+
+
+class DoubleByteLengths(unittest.TestCase):
+    """Under code page 932 the 95 family counts the bytes of a directory, the NT family its
+    characters: a directory of 238 bytes and 133 characters is too long only on the 95 family."""
+    NAME = "\u8868" * 49 + "a"  # 99 bytes, the longest folder name
+
+    def walk(self, s):
+        """C:\\Program files\\Quelt and twice NAME through the new-folder items: 222 bytes."""
+        page = s.next_page("I Agree")
+        s.key(page.hwnd, "Enter")
+        s.page = s.next_page("Next")
+        browser = s.browse()
+        walked = "C:\\Program files"
+        for shown, typed in (("Quelt", self.NAME), (self.NAME, self.NAME), (self.NAME, "a")):
+            s.set_text(browser.hwnd, FOLDER_NAME, s.ansi(typed))
+            s.double_click(s.ansi(shown), NEW_FOLDER_ICON)
+            walked += "\\" + shown
+            wait_until(s.path_line, s.ansi(walked + "\\" + typed))
+        self.assertEqual(len(s.ansi(walked)), 222)
+        return browser, walked
+
+    def take(self, s, browser, walked, name):
+        s.set_text(browser.hwnd, FOLDER_NAME, s.ansi(name))
+        s.click(browser.hwnd, IDOK)
+        self.assertTrue(s.wait_gone(browser.hwnd))
+        self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(walked + "\\" + name))), walked + "\\" + name)
+
+    def test_the_95_family_takes_237_bytes_and_refuses_238(self):
+        class In95(InstallingIn):
+            def start_setup(self, *args, **kwargs):
+                report_version(self, "win95")
+                return super().start_setup(*args, **kwargs)
+
+        with In95(self, "ja_JP.UTF-8", "cp932") as s:
+            browser, walked = self.walk(s)
+            s.set_text(browser.hwnd, FOLDER_NAME, s.ansi("\u8868" * 7 + "a"))  # 15 bytes: 238 in all
+            s.click(browser.hwnd, IDOK)
+            box = s.wait_message_box(caption="Warning")
+            self.assertEqual((box.text, box.owner), (PATH_TOO_LONG, browser.hwnd))
+            s.answer(box, IDOK)
+            self.take(s, browser, walked, "\u8868" * 7)  # 14 bytes: 237
+
+    def test_the_nt_family_takes_238_bytes_of_133_characters(self):
+        with InstallingIn(self, "ja_JP.UTF-8", "cp932") as s:
+            browser, walked = self.walk(s)
+            self.take(s, browser, walked, "\u8868" * 7 + "a")
+
+
+class ProductInACodePage(unittest.TestCase):
+    def test_quelt_opens_its_notes_from_a_folder_whose_name_ends_in_a_trail_byte_backslash(self):
+        # C:\\Program files\\表 ends in the byte "\\": the notes lie one separator further.
+        install_dir = "C:\\Program files\\\u8868"
+        with InstallingIn(self, "ja_JP.UTF-8", "cp932") as s:
+            page = s.next_page("I Agree")
+            s.key(page.hwnd, "Enter")
+            s.page = page = s.next_page("Next")
+            browser = s.browse()
+            s.set_text(browser.hwnd, FOLDER_NAME, s.ansi("\u8868"))
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd))
+            self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(install_dir))), install_dir)
+            s.key(page.hwnd, "Enter")
+            page = s.wait_page(timeout=20, exclude=s.seen)
+            s.seen.append(page)
+            if s.button_text(page) != "Finnish":
+                page = s.next_page("Finnish", timeout=60)
+            s.install_dir = s.ansi(install_dir)
+            s.finish_and_close(self, page, SHORTCUT_DIR)
+            self.assertTrue(os.path.isfile(os.path.join(s.unix_path(install_dir), "notes.wri")))
+
+            s.start_setup("", exe=s.ansi(install_dir + "\\quelt.exe"))
+            window = s.wait_window("Quelt", "Quelt", timeout=30)
+            self.assertEqual(from_ansi(s.text(window.hwnd, ID_DIRECTORY)), install_dir)
+            s.click(window.hwnd, ID_NOTES)
+
+            def notes_window():
+                rows = s.driver.call("windows", "--any")[1]
+                return [int(r[1], 16) for r in rows if r[0] == "window" and "Notes.wri" in r[3]]
+
+            notes = wait_for(notes_window, timeout=30)
+            self.assertTrue(notes, "a window on the notes opens")
+            s.close_window(notes[0])
+            s.close_window(window.hwnd)
 
 
 if __name__ == "__main__":
