@@ -160,4 +160,12 @@ TEST_F(CodePage932, AnEarlierInstallationIsSplitAtItsLastSeparator) {
     ASSERT_TRUE(splitInstallDir("C:\\" SOFUTO "\\" HYO, base, sizeof base, folder, sizeof folder));
     EXPECT_STREQ(base, "C:\\" SOFUTO);
     EXPECT_STREQ(folder, HYO);
+    // A closing separator after a trail byte "\" is dropped, the trail byte kept.
+    ASSERT_TRUE(splitInstallDir("C:\\" HYO "\\", base, sizeof base, folder, sizeof folder));
+    EXPECT_STREQ(base, "C:\\");
+    EXPECT_STREQ(folder, HYO);
+    // Without the table the same bytes are a folder "\x95" and a closing separator.
+    setLeadByteRanges(nullptr, 0);
+    ASSERT_TRUE(splitInstallDir("C:\\" HYO, base, sizeof base, folder, sizeof folder));
+    EXPECT_STREQ(folder, "\x95");
 }
