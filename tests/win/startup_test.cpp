@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "install/manifest.h"
@@ -28,6 +29,8 @@ TEST(StartupOnThePlatform, TakesTheCodePageAndAnAbsoluteSourceDirHoldingTheMediu
     char full[MAX_PATH] = "";
     GetFullPathNameA(".", sizeof full, full, nullptr);  // the folder as the platform spells it
 
+    // The table must come from start-up itself, not from an earlier test.
+    setLeadByteRanges(nullptr, 0);
     UINT previousMode = SetErrorMode(0);
     std::string quoted = "\"" + folder + "\"  ";
     const char *arguments[] = {".", "", quoted.c_str()};
@@ -39,6 +42,13 @@ TEST(StartupOnThePlatform, TakesTheCodePageAndAnAbsoluteSourceDirHoldingTheMediu
         EXPECT_TRUE(SetErrorMode(0) & SEM_FAILCRITICALERRORS) << argument;
     }
     SetErrorMode(previousMode);
+    // Under a single-byte code page both sides are false for every byte; the
+    // test runs again under code pages 932 and 936 (QUELT_CODE_PAGE names the
+    // one expected), where a table left empty differs from the platform.
+    if (const char *codePage = getenv("QUELT_CODE_PAGE")) {
+        EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(codePage)));
+        EXPECT_TRUE(IsDBCSLeadByte(0x81));
+    }
     for (unsigned byte = 0; byte < 256; ++byte)
         EXPECT_EQ(isLeadByte(static_cast<unsigned char>(byte)), IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0)
             << byte;
