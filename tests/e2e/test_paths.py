@@ -120,26 +120,40 @@ class CommandLines(unittest.TestCase):
                     self.check_refused_at_start(s, TOO_LONG)
 
 
+    def start_from_double_byte_medium(self, parts, starts, mode=None):
+        """SETUP.EXE under code page 932 with the medium in D:\\ and the folders parts."""
+        with InLocaleSession("%s-%d" % (self.id(), len(parts[-1]))) as s:
+            s.medium()
+            unix = os.path.join(s.medium_dir, *parts)
+            os.makedirs(unix)
+            for name in MEDIUM_FILES:
+                shutil.copy(os.path.join(DIST, name), unix)
+            if mode:
+                report_version(s, mode)
+            s.start_setup(ansi("D:\\" + "\\".join(parts)))
+            self.assertEqual(code_page(s)[0], 932)
+            if starts:
+                page = s.wait_page()
+                self.assertEqual(s.text(page.hwnd, IDOK), "I Agree")
+                self.assertIsNone(s.message_box(timeout=0))
+            else:
+                self.check_refused_at_start(s, TOO_LONG)
+
     def test_a_double_byte_medium_path_counts_in_characters_on_the_nt_family(self):
         # 表 is 0x95 0x5C in code page 932: 246 characters here are 489 bytes, every second one a "\\".
         for length, starts in ((246, True), (247, False)):
-            with self.subTest(length), InLocaleSession("%s-%d" % (self.id(), length)) as s:
-                s.medium()
+            with self.subTest(length):
                 parts = ["\u8868" * 80, "\u8868" * 80, "\u8868" * (length - 3 - 162)]
-                folder = "\\".join(parts)
-                self.assertEqual(len("D:\\" + folder), length)
-                unix = os.path.join(s.medium_dir, *parts)
-                os.makedirs(unix)
-                for name in MEDIUM_FILES:
-                    shutil.copy(os.path.join(DIST, name), unix)
-                s.start_setup(ansi("D:\\" + folder))
-                self.assertEqual(code_page(s)[0], 932)
-                if starts:
-                    page = s.wait_page()
-                    self.assertEqual(s.text(page.hwnd, IDOK), "I Agree")
-                    self.assertIsNone(s.message_box(timeout=0))
-                else:
-                    self.check_refused_at_start(s, TOO_LONG)
+                self.assertEqual(len("D:\\" + "\\".join(parts)), length)
+                self.start_from_double_byte_medium(parts, starts)
+
+    def test_a_double_byte_medium_path_counts_in_bytes_on_the_95_family(self):
+        # 40 表 and 163 or 164 letters: 246 or 247 bytes, 206 or 207 characters.
+        for length, starts in ((246, True), (247, False)):
+            with self.subTest(length):
+                parts = ["\u8868" * 40, "m" * (length - 3 - 81)]
+                self.assertEqual(len(ansi("D:\\" + "\\".join(parts))), length)
+                self.start_from_double_byte_medium(parts, starts, "win95")
 
 
 class InLocaleSession(InLocale, Session):
