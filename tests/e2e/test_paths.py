@@ -1,6 +1,8 @@
 # Paths as users give them: command lines with blanks, relative or no argument, a medium that
-# lacks a file, paths too long for the file functions, folder names that would leave the product
-# folder, a drive without its disc, and folders named in a double-byte or accented code page.
+# lacks a file, paths too long for the file functions (bytes on the 95 family, characters on the
+# NT family), the largest directory installing completely, folder names that would leave the
+# product folder or name a device, a drive without its disc, and folders named in a double-byte
+# or accented code page, where the product's own program finds its notes too.
 import os
 import shutil
 import unittest

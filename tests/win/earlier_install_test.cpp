@@ -1,5 +1,6 @@
 // The destination page's proposal of an earlier installation, on the real
-// registry and disk: an existing directory is proposed, a missing one is not.
+// registry and disk: an existing directory is proposed, a missing one or one
+// in disguise is not.
 // The product's own key is read the same way (the end-to-end scenarios).
 #include <gtest/gtest.h>
 
@@ -61,6 +62,24 @@ TEST_F(EarlierInstallationOnThePlatform, AnExistingDirectoryIsProposedAndAMissin
     EXPECT_STREQ(setup.browsePath, "C:\\quelt earlier test");
     EXPECT_STREQ(setup.folderName, "Quelt 2");
     EXPECT_STREQ(setup.driveRoots[setup.selectedDrive], "C:\\");
+
+    // Directories the platform finds but the one rule for an absolute
+    // directory refuses are not proposed: "Next" and the uninstaller would
+    // refuse them too.
+    const char *disguised[] = {"C:\\quelt earlier test\\Quelt 2\\..", "C:\\quelt earlier test\\.",
+                               "\\\\?\\C:\\quelt earlier test\\Quelt 2", "C:\\quelt earlier test\\\\Quelt 2"};
+    for (const char *dir : disguised) {
+        const DWORD attributes = GetFileAttributesA(dir);
+        ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            << dir << ": the platform finds it";
+        copyText(setup.browsePath, base.c_str());
+        copyText(setup.folderName, "Quelt");
+        registerDirectory(dir);
+        propose();
+        EXPECT_EQ(std::string(setup.browsePath), base) << dir;
+        EXPECT_STREQ(setup.folderName, "Quelt") << dir;
+    }
     RemoveDirectoryA("C:\\quelt earlier test\\Quelt 2");
     RemoveDirectoryA("C:\\quelt earlier test");
 }
+
