@@ -12,9 +12,9 @@ constexpr char INVALID_NAME_TEXT[] =
 
 // One folder name (no separators allowed). An empty name is not valid.
 bool isValidFolderName(const char *name);
-// The same for the name in the first length bytes of text (a component of a
-// path, not terminated there).
-bool isValidFolderNameIn(const char *text, size_t length);
+// The same for the first length bytes of name (a component of a path, not
+// terminated there).
+bool isValidFolderNameIn(const char *name, size_t length);
 
 // Every component of path after its drive root (C:\ or C:) is a valid
 // folder name; a path that has nothing after the root is not valid.
