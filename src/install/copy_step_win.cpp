@@ -255,6 +255,7 @@ void beginCopy() {
     removeEndedPayloadFolders();
     SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
     static const uint32_t madeBits[SUBFOLDER_COUNT] = {MADE_PAGES_FOLDER, MADE_AUDIO_FOLDER};
+    setup.madeFolders &= ~(MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER);
     for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) {
         char folder[COPY_PATH_SIZE];
         // A folder that exists already is no error: installing again is allowed.
@@ -504,7 +505,9 @@ static bool cutLastFolder(char *path) {
 }
 
 void rollBackCopy() {
-    copyText(setup.messageText, UNREMOVED_FILES_HEADING);
+    // A list of its own: messageText may hold the report of the failure.
+    static char unremoved[MESSAGE_TEXT_SIZE];
+    copyText(unremoved, UNREMOVED_FILES_HEADING);
     bool anyLeft = false;
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         char path[COPY_PATH_SIZE], backup[COPY_PATH_SIZE];
@@ -514,12 +517,12 @@ void rollBackCopy() {
         // This run's file (or an interrupted run's, where a backup was taken
         // up) goes first, so that the earlier file gets its name back.
         if (!removeFile(path)) {
-            listUnremovedFile(setup.messageText, sizeof setup.messageText, path);
+            listUnremovedFile(unremoved, sizeof unremoved, path);
             anyLeft = true;
             continue;  // its backup stays, and a later run puts it back
         }
         if (hasBackup && !MoveFileA(backup, path)) {
-            listUnremovedFile(setup.messageText, sizeof setup.messageText, backup);
+            listUnremovedFile(unremoved, sizeof unremoved, backup);
             anyLeft = true;
         }
     }
@@ -540,7 +543,7 @@ void rollBackCopy() {
     removePayloadFolder();
     if (anyLeft) {
         HWND owner = GetActiveWindow();
-        MessageBoxA(owner ? owner : setup.mainWindow, setup.messageText, "Setup canceled", MB_OK | MB_ICONWARNING);
+        MessageBoxA(owner ? owner : setup.mainWindow, unremoved, "Setup canceled", MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -67,11 +67,9 @@ LRESULT onCopyCancel(HWND page, WORD, WORD, LPARAM) {
 // back as it was before the report is shown.
 static void reportCopyFailure() {
     killCurrentStep();
-    formatCopyFailure(setup.messageText, sizeof setup.messageText, setup.copyFrom, setup.copyTo);
-    char report[MESSAGE_TEXT_SIZE];
-    copyText(report, setup.messageText);
     rollBackCopy();
-    MessageBoxA(setup.copyPage, report, "Error", MB_OK | MB_ICONERROR);
+    formatCopyFailure(setup.messageText, sizeof setup.messageText, setup.copyFrom, setup.copyTo);
+    MessageBoxA(setup.copyPage, setup.messageText, "Error", MB_OK | MB_ICONERROR);
     EndDialog(setup.copyPage, 0);
     armStep(STEP_FAILED, STEP_PERIOD_MS);
 }
