@@ -226,7 +226,11 @@ static void handleSpareFiles(SpareHandling handling) {
             char path[COPY_PATH_SIZE];
             if (!formatText(path, "%s\\%s", folder, found.cFileName)) continue;
             if (handling == SPARES_AT_START && kind == SPARE_BACKUP) {
-                if (setup.rowBackupNonce[row] < 0 && !isLink(path))
+                // Only a plain file can hold an earlier installation's file.
+                const DWORD attributes = GetFileAttributesA(path);
+                const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES &&
+                                       !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(path);
+                if (setup.rowBackupNonce[row] < 0 && plainFile)
                     setup.rowBackupNonce[row] = int32_t(spareNameNonce(found.cFileName));
                 continue;
             }

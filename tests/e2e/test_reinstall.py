@@ -86,17 +86,21 @@ class Again(Product):
         page = self.next_page("Next")
         self.test.assertEqual(self.text(page.hwnd, 101), INSTALL_DIR)
         self.install_dir = INSTALL_DIR
+        # The destination page asks about a folder that is there already.
+        existed = os.path.isdir(self.base())
         self.key(page.hwnd, "Enter")
-        box = self.message_box(timeout=5)
-        if box is not None and "allready exsist" in box.text:
+        if existed:
+            box = self.wait_message_box(timeout=20)
+            self.test.assertIn("allready exsist", box.text)
             self.answer(box, IDYES)
         page = self.wait_page(timeout=20, exclude=self.seen)
         self.seen.append(page)
         return page
 
     def complete(self):
-        self.to_copy_page()
-        page = self.next_page("Finnish", timeout=60)
+        page = self.to_copy_page()
+        if self.button_text(page) != "Finnish":  # the copy page, up while the rows are placed
+            page = self.next_page("Finnish", timeout=60)
         self.finish_and_close(self.test, page, SHORTCUT_DIR)
 
     def wait_row(self, page, row, timeout=30):
