@@ -123,12 +123,17 @@ static void clearReadOnly(const char *path) {
     SetFileAttributesA(path, rest ? rest : FILE_ATTRIBUTE_NORMAL);
 }
 
-// Deletes a file this run placed or kept; a link is deleted as the link
-// (DeleteFileA never follows one), so its attributes are left alone.
+// Deletes a file this run placed or kept, or a spare file an ended run left.
+// A link is never deleted, renamed or removed as a folder: Wine carries out
+// each of these on what the link points at, and the setup removes nothing
+// that it did not make.
 static bool removeFile(const char *path) {
-    if (!isLink(path)) clearReadOnly(path);
+    if (isLink(path)) return false;
+    clearReadOnly(path);
     return DeleteFileA(path) || isGone(GetLastError());
 }
+
+static bool removeFolder(const char *path) { return !isLink(path) && RemoveDirectoryA(path); }
 
 // ---- the setup's own temporary folder ----------------------------------------
 
@@ -157,7 +162,7 @@ static void removePayloadFiles(const char *folder) {
         char path[COPY_PATH_SIZE];
         if (manifestSourcePath(path, sizeof path, folder, row)) removeFile(path);
     }
-    RemoveDirectoryA(folder);
+    removeFolder(folder);
 }
 
 static void removePayloadFolder() {
@@ -305,7 +310,7 @@ static bool extractPayload(int row) {
     const void *bytes = LockResource(loaded);
     if (!bytes) return false;
     const DWORD size = SizeofResource(module, resource);
-    DeleteFileA(setup.copyFrom);
+    if (!isLink(setup.copyFrom)) DeleteFileA(setup.copyFrom);
     if (writePayloadFile(setup.copyFrom, bytes, size)) return true;
 
     char tempPath[COPY_PATH_SIZE] = {};
@@ -445,7 +450,7 @@ static bool giveTemporaryItsName() {
                 reinterpret_cast<void (*)()>(GetProcAddress(kernel, "MoveFileExA")));
     }
     if (moveFileEx) return moveFileEx(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!DeleteFileA(setup.copyTo) && !isGone(GetLastError())) return false;
+    if (!isLink(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGone(GetLastError())) return false;
     return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
 }
 
@@ -525,7 +530,7 @@ void rollBackCopy() {
             anyLeft = true;
             continue;  // its backup stays, and a later run puts it back
         }
-        if (hasBackup && !MoveFileA(backup, path)) {
+        if (hasBackup && (isLink(backup) || !MoveFileA(backup, path))) {
             listUnremovedFile(unremoved, sizeof unremoved, backup);
             anyLeft = true;
         }
@@ -534,14 +539,14 @@ void rollBackCopy() {
     static const uint32_t slotBits[SUBFOLDER_COUNT] = {MADE_PAGES_FOLDER, MADE_AUDIO_FOLDER};
     for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) {
         char folder[COPY_PATH_SIZE];
-        if ((setup.madeFolders & slotBits[slot]) && folderOfSlot(folder, slot) && RemoveDirectoryA(folder))
+        if ((setup.madeFolders & slotBits[slot]) && folderOfSlot(folder, slot) && removeFolder(folder))
             setup.madeFolders &= ~slotBits[slot];
     }
-    if ((setup.madeFolders & MADE_INSTALL_DIR) && RemoveDirectoryA(setup.installDir)) {
+    if ((setup.madeFolders & MADE_INSTALL_DIR) && removeFolder(setup.installDir)) {
         setup.madeFolders &= ~MADE_INSTALL_DIR;
         char parent[COPY_PATH_SIZE];
         copyText(parent, setup.installDir);
-        for (; setup.madeParents > 0 && cutLastFolder(parent) && RemoveDirectoryA(parent); --setup.madeParents) {
+        for (; setup.madeParents > 0 && cutLastFolder(parent) && removeFolder(parent); --setup.madeParents) {
         }
     }
     removePayloadFolder();

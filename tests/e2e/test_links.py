@@ -97,6 +97,16 @@ class LinksAtSpareNames(unittest.TestCase):
             s.after_the_copy()
             s.check_full_install()
             s.check_nothing_written_outside()
+            # "Finnish": the run completes and removes its spare files; the links stay, and so
+            # does everything they point at.
+            planted = {k: v for k, v in tree(s.base).items() if v[0] == "link"}
+            page = s.find_window("#32770", "", owner=s.main.hwnd, exclude=s.shown)
+            s.key(page.hwnd, "Enter")
+            s.answer_message_box(IDOK, timeout=30, caption="Setup")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(tree(s.outside), {k[len("outside/"):]: v for k, v in s.before.items()
+                                               if k.startswith("outside/")})
+            self.assertEqual({k: v for k, v in tree(s.base).items() if v[0] == "link"}, planted)
 
 
 class LinksAtTheRowsPlaces(unittest.TestCase):
