@@ -739,6 +739,38 @@ TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
         EXPECT_TRUE(isDirectory(install + "\\pages"));
         EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
     }
+    {
+        SCOPED_TRACE("a placed file that cannot be removed keeps its earlier file aside");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [](int row) {
+            if (row == 8 && !setup.cancelRequested) pressCancel();
+        };
+        run.whileAsking = [&] {
+            held = CreateFileA(installedPath(5).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        };
+        runCopyPage(run);
+        CloseHandle(held);
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(run.boxes[1].text, "These installed files could not be removed:\n" + installedPath(5));
+        EXPECT_EQ(readFile(installedPath(5)), mediumContent(5));
+        std::vector<std::string> spares;
+        for (const std::string &name : filesIn(install + "\\pages"))
+            if (name.rfind("~qs05", 0) == 0) spares.push_back(name);
+        ASSERT_EQ(spares.size(), 1u);
+        EXPECT_EQ(readFile(install + "\\pages\\" + spares[0]), "earlier 5");
+        // The next run takes that backup up, and its cancel puts the earlier file back.
+        CopyRun next;
+        next.questionAnswers = {IDYES};
+        next.beforeTick = [](int row) {
+            if (row == 2 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(next);
+        for (int row = 0; row < MANIFEST_ROWS; ++row)
+            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
+        EXPECT_TRUE(noSpareFiles(install));
+    }
     CopyRun run;
     runCopyPage(run);
     EXPECT_TRUE(run.closingSteps.empty());
