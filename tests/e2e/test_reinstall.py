@@ -222,6 +222,20 @@ class OverAnEarlierInstallation(unittest.TestCase):
     def test_failed_at_row_16_where_the_earlier_program_runs(self):
         self.over_earlier(lambda s: s.fail_at_held(16))
 
+    def test_on_the_95_family_cancelled_then_completed(self):
+        # The 95 family has no replacing rename: the new file takes a name its backup freed.
+        with Again(self) as s:
+            s.complete()
+            s.mark_earlier_installation()
+            s.set_windows_version("win98")
+            before = snapshot(s)
+            s.again()
+            s.cancel_at(16)
+            s.check_unchanged(before)
+            s.again()
+            s.complete()
+            s.check_complete()
+
     def test_completed_it_replaces_every_file_and_keeps_no_backup(self):
         with Again(self) as s:
             s.complete()
