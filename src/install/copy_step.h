@@ -1,7 +1,8 @@
-// The copy step's texts that are built from paths: the failure report and
-// the list of files a cancellation could not remove. Portable.
+// The copy step's portable rules: the texts built from paths, the form of
+// its own temporary folder's name, and how a resolved path betrays a link.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 constexpr char COPY_LINE_FORMAT[] = "FROM: %s  TO: %s";
 // The two paths go in with their lengths, so that either can be cut.
@@ -18,3 +19,16 @@ void formatCopyFailure(char *dest, size_t size, const char *from, const char *to
 // first path that does not fit ends the list with it and later ones are
 // dropped. Returns false when the path was not listed.
 bool listUnremovedFile(char *dest, size_t size, const char *path);
+
+// The setup's own folder for payload files in the temporary directory:
+// "QueltSetup.<process id>.<n>", both numbers in decimal as the setup writes
+// them. True only for a name of exactly that form; pid receives the process id.
+constexpr char PAYLOAD_FOLDER_PREFIX[] = "QueltSetup.";
+bool payloadFolderProcess(const char *name, uint32_t *pid);
+
+// Whether an entry resolves to where its name says: resolved is the platform's
+// final path of the entry, resolvedFolder that of the folder it was named in,
+// name its own name. Both may carry the "\\?\" or "\\?\UNC\" prefix. An
+// entry that resolves anywhere else is reached through a link (or a junction)
+// at the entry itself; a link higher up moves the folder and the entry alike.
+bool resolvesInPlace(const char *resolved, const char *resolvedFolder, const char *name);

@@ -60,3 +60,24 @@ int spareNameRow(const char *name, SpareKind *kind) {
     if (kind) *kind = found;
     return row;
 }
+
+uint32_t spareNameNonce(const char *name) {
+    uint32_t nonce = 0;
+    for (int i = 5; i < 11; ++i) {
+        const char c = lowerAscii(name[i]);
+        nonce = nonce * 16 + static_cast<uint32_t>(isDecimal(c) ? c - '0' : c - 'a' + 10);
+    }
+    return nonce;
+}
+
+int manifestRowFolder(int row) {
+    if (row < 0 || row >= MANIFEST_ROWS) return -1;
+    const char *path = destinationPath[row];
+    for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) {
+        const char *folder = installSubfolders[slot];
+        int i = 0;
+        while (folder[i] != 0 && folder[i] == path[i]) ++i;
+        if (folder[i] == 0 && path[i] == '\\') return slot;
+    }
+    return -1;
+}

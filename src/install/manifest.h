@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/constants.h"
+
 constexpr int MANIFEST_ROWS = 24;
 constexpr int FIRST_PAYLOAD_ROW = 10;   // rows from here on come from resources "FILE10" ...
 constexpr int FIRST_EXPANDED_ROW = 12;  // rows from here on are expanded, earlier ones copied
@@ -11,6 +13,7 @@ constexpr int MANIFEST_SLOT_SIZE = 40;
 constexpr int SUBFOLDER_SLOT_SIZE = 10;
 constexpr int SUBFOLDER_COUNT = 2;
 constexpr int RESOURCE_NAME_SIZE = 16;
+static_assert(MANIFEST_ROWS == COPY_ROWS, "the copy step keeps one record per manifest row");
 
 // Two parallel tables of zero-padded slots; a ManifestEntry is the pair with
 // one index. A name that did not fit its slot with its terminating zero would
@@ -76,3 +79,8 @@ bool manifestSparePath(char *dest, size_t size, const char *installDir, int row,
 // The row a file name (without folder) of that form belongs to, and its kind;
 // -1 for every other name. Letters of the name are matched in either case.
 int spareNameRow(const char *name, SpareKind *kind);
+// The nonce of a name that spareNameRow recognises (its six hexadecimal digits).
+uint32_t spareNameNonce(const char *name);
+// The subfolder slot a row's file lies in (0 "\pages", 1 "\audio"), or -1
+// for a row placed in installDir itself.
+int manifestRowFolder(int row);

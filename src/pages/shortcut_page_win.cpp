@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "install/copy_step_win.h"
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
 #include "shell/cancel_question_win.h"
@@ -92,6 +93,7 @@ static void finishInstallation() {
         // A missing folder is not handed to the shell, which would report it in a box of its own.
         if (outcome.folderMade) ShellExecuteA(setup.mainWindow, nullptr, setup.shortcutDir, nullptr, nullptr, SW_SHOWNA);
     }
+    commitPlacedRows();
     if (buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
                            named ? setup.shortcutDir : setup.programsDir))
         MessageBoxA(setup.mainWindow, setup.messageText, "Setup warning", MB_OK | MB_ICONWARNING);
@@ -106,7 +108,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         finishInstallation();
         return 1;
     }
-    askToCancelPage(page, CANCEL_SHORTCUTS);
+    askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);
     return 1;
 }
 

@@ -40,7 +40,7 @@ LRESULT onShortcutBrowse(HWND page, WORD id, WORD code, LPARAM control);
 LRESULT initStartMenuBrowser(HWND dialog, UINT message, WPARAM first, LPARAM second);
 LRESULT onStartMenuBrowserButton(HWND dialog, WORD id, WORD code, LPARAM control);
 
-// copy page (install/copy_step_win.cpp)
+// copy page (pages/copy_page_win.cpp)
 LRESULT initCopyPage(HWND page, UINT message, WPARAM first, LPARAM second);
 LRESULT onCopyCancel(HWND page, WORD id, WORD code, LPARAM control);
 

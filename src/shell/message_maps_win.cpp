@@ -1,5 +1,5 @@
-// The dispatchers, the fourteen tables and the seven forwarders. A window's
-// behaviour is its two tables: every message it handles is listed here.
+// The dispatchers, and the tables and forwarders of every window but the copy
+// page, whose own are in pages/copy_page_win.cpp beside its handlers.
 #include "shell/message_maps.h"
 
 #include "res/resource.h"
@@ -101,22 +101,6 @@ static const CommandEntry destinationCommands[] = {
 static constexpr MessageMap destinationMessageMap = makeMessageMap(destinationMessages, DEFAULT_NONE);
 static constexpr CommandMap destinationCommandMap = makeCommandMap(destinationCommands, DEFAULT_NONE);
 
-// ---- copy page ("IDD_COPY"); its progress static keeps its own colour ------
-
-static LRESULT onCopyCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
-static const MessageEntry copyMessages[] = {
-    {WM_COMMAND, onCopyCommand},
-    {WM_INITDIALOG, initCopyPage},
-    {WM_PAINT, paintPageFrame},
-    {WM_CTLCOLOREDIT, colorPageControl},
-};
-static const CommandEntry copyCommands[] = {
-    {IDCANCEL, onCopyCancel},
-};
-static constexpr MessageMap copyMessageMap = makeMessageMap(copyMessages, DEFAULT_NONE);
-static constexpr CommandMap copyCommandMap = makeCommandMap(copyCommands, DEFAULT_NONE);
-
 // ---- Start Menu browser ("IDD_BROWSE_SHORTCUT") ----------------------------
 
 static LRESULT onStartMenuBrowserCommand(HWND window, UINT message, WPARAM first, LPARAM second);
@@ -179,13 +163,6 @@ INT_PTR CALLBACK destinationDialogProc(HWND dialog, UINT message, WPARAM first, 
 }
 static LRESULT onDestinationCommand(HWND window, UINT, WPARAM first, LPARAM second) {
     return dispatchCommand(destinationCommandMap, window, first, second);
-}
-
-INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
-    return dispatchByMap(copyMessageMap, dialog, message, first, second);
-}
-static LRESULT onCopyCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(copyCommandMap, window, first, second);
 }
 
 INT_PTR CALLBACK startMenuBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {

@@ -34,6 +34,8 @@ constexpr int COPY_PATH_SIZE = 2200;
 constexpr int MESSAGE_TEXT_SIZE = 2000;
 constexpr int DRIVE_TABLE_SIZE = 26;
 constexpr int DRIVE_ROOT_SIZE = 5;
+// Rows of the install manifest, for the copy step's record of each row.
+constexpr int COPY_ROWS = 24;
 
 // The folders this run made, as bits of SetupState::madeFolders: only these
 // may go when the run is cancelled or fails, and the uninstall entry records

@@ -81,6 +81,9 @@ struct SetupState {
     char copyTo[COPY_PATH_SIZE];
     char copyTemporary[COPY_PATH_SIZE];  // the row's bytes before they are checked
     char payloadFolder[COPY_PATH_SIZE];  // the setup's own folder for payload files; empty until made
+    uint32_t spareNonce;                 // the run's nonce in spare file names, drawn afresh on a collision
+    int32_t rowBackupNonce[COPY_ROWS];   // the nonce of the row's backup name; -1: the row has no backup
+    uint8_t rowPlaced[COPY_ROWS];        // 1 once this run has given the row's file its name
     ProgressBar progressBar;
 
     // scratch for formatted texts

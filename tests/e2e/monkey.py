@@ -11,8 +11,8 @@ and waits for the end. The same seed makes the same choices in the same states.
 Every walk must: end with exit code 0 within the time bound; show at most one closing message;
 raise no Wine exception; write nothing outside the installation directory it chose, the Start
 Menu folder, the product's registry keys and the medium's two payload files; and leave a state
-the setup allows (nothing, a partial copy after a failure, a cleaned-up cancel, a full
-installation with or without shortcuts). A hostile folder name never reaches the copy, and the
+the setup allows (nothing or an empty folder after a failure or a cancel, which take back
+what the run placed, or a full installation with or without shortcuts). A hostile folder name never reaches the copy, and the
 copy fails at row 0 only (a folder whose parent is missing): the disks here have room.
 """
 import argparse
@@ -688,13 +688,12 @@ class Walk:
         self.state = state
         ok = {
             "success": ("full installation with shortcuts", "full installation, shortcuts missing"),
-            "failure": ("nothing", "empty installation folder", "partial copy"),
-            "cancelled": ("nothing", "empty installation folder", "full installation without registration"),
+            # A failed or cancelled run takes back every file it placed.
+            "failure": ("nothing", "empty installation folder"),
+            "cancelled": ("nothing", "empty installation folder"),
             "closed": ("nothing", "empty installation folder", "full installation with shortcuts",
                        "full installation, shortcuts missing"),
         }.get(ending, ())
-        if ending == "cancelled" and state == "full installation without registration" and not self.shortcut_page_seen:
-            ok = ()
         if state not in ok:
             self.failures.append("ending %r left %s" % (ending, state))
 

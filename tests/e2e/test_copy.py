@@ -176,16 +176,21 @@ class Copying(Session):
         for row, (_, dest) in enumerate(ROWS):
             self.test.assertEqual(read(os.path.join(base, dest)), read(os.path.join(ORIGINALS, dest)),
                                   "row %d: %s" % (row, dest))
-        self.test.assertEqual(len(os.listdir(os.path.join(base, "pages"))), 13)
-        self.test.assertEqual(len(os.listdir(os.path.join(base, "audio"))), 2)
-        self.test.assertEqual(len([n for n in os.listdir(base) if os.path.isfile(os.path.join(base, n))]), 9)
+        # Until the run is complete, the files of an earlier installation wait under backup names.
+        def files(folder):
+            return [n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n))
+                    and not n.lower().startswith("~qs")]
+        self.test.assertEqual(len(files(os.path.join(base, "pages"))), 13)
+        self.test.assertEqual(len(files(os.path.join(base, "audio"))), 2)
+        self.test.assertEqual(len(files(base)), 9)
         for row, (_, dest) in enumerate(ROWS):
             data = read(os.path.join(base, dest))
             self.test.assertEqual((len(data), zlib.crc32(data)), CHECKS[row], "row %d: %s" % (row, dest))
 
-    def check_failed_at(self, row, box, directory=DEFAULT_DIR, source=None):
-        """The copy failure report names the row; the rows before it are placed whole, nothing of the
-        row lies under its name or a temporary one, and the run ends with exit code 0."""
+    def check_failed_at(self, row, box, directory=DEFAULT_DIR, source=None, earlier=None):
+        """The copy failure report names the row and the run ends with exit code 0; what the run
+        placed is gone again (each row holds the earlier installation's bytes, or nothing), and no
+        spare or empty file is left."""
         self.test.assertEqual(self.line(), line_of(row), "the line names the failing row")
         self.test.assertEqual(box.text, "Unable to copy a file:\nFrom=%s\nTo=%s\\%s\nProgram will exit" % (
             source or "D:\\" + ROWS[row][0], directory, ROWS[row][1].replace("/", "\\")))
@@ -193,8 +198,12 @@ class Copying(Session):
         self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
         self.test.assertEqual(self.wait_exit(), 0)
         base = self.unix(directory)
-        for _, dest in ROWS[:row]:
-            self.test.assertEqual(read(os.path.join(base, dest)), read(os.path.join(ORIGINALS, dest)), dest)
+        for _, dest in ROWS:
+            path = os.path.join(base, dest)
+            if earlier is None:
+                self.test.assertFalse(os.path.lexists(path), dest)
+            else:
+                self.test.assertEqual(read(path), earlier, dest)
         self.test.assertEqual(leftovers(base), [])
 
 
@@ -290,12 +299,13 @@ class Cancelling(unittest.TestCase):
             self.assertEqual(s.wait_exit(), 0)
             base = s.unix(DEFAULT_DIR)
             self.assertEqual(s.installed(), [])
-            self.assertTrue(os.path.isdir(os.path.join(base, "pages")))
-            self.assertTrue(os.path.isdir(os.path.join(base, "audio")))
+            # The two subfolders were made by this run, and go with it.
+            self.assertFalse(os.path.exists(os.path.join(base, "pages")))
+            self.assertFalse(os.path.exists(os.path.join(base, "audio")))
 
 
 class Failures(unittest.TestCase):
-    def test_a_missing_medium_file_is_reported_and_earlier_rows_stay(self):
+    def test_a_missing_medium_file_is_reported_and_the_rows_placed_go(self):
         class TakenOutLater(Copying):
             """text05.tx_ goes once start-up has checked the medium (a disc taken out)."""
 
@@ -315,9 +325,8 @@ class Failures(unittest.TestCase):
             closing = s.answer_message_box(IDOK, caption="Setup error")
             self.assertEqual(closing.text, FAILURE)
             self.assertEqual(s.wait_exit(), 0)
-            self.assertEqual(s.installed(), [0, 1, 2, 3])
-            for _, dest in ROWS[:4]:
-                self.assertEqual(read(os.path.join(s.unix(DEFAULT_DIR), dest)), read(os.path.join(ORIGINALS, dest)))
+            self.assertEqual(s.installed(), [])
+            self.assertEqual(leftovers(s.unix(DEFAULT_DIR)), [])
 
     def test_a_destination_drive_that_fills_up_reports_the_failing_row(self):
         folder = mount_tmpfs(self, "7m")
@@ -345,9 +354,8 @@ class Failures(unittest.TestCase):
             self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(failing[0], len(placed), "the first row after the question fails")
             self.assertLess(len(placed), 24)
-            for _, dest in ROWS[:failing[0]]:
-                self.assertEqual(read(os.path.join(folder, "Quelt", dest)), read(os.path.join(ORIGINALS, dest)),
-                                 "nothing placed before the failing row is lost")
+            for _, dest in ROWS:
+                self.assertFalse(os.path.exists(os.path.join(folder, "Quelt", dest)), "the rows placed go again")
             self.assertEqual(leftovers(os.path.join(folder, "Quelt")), [], "no empty or temporary file remains")
             self.assertFalse(os.path.exists(os.path.join(folder, "Quelt", ROWS[failing[0]][1])))
 
@@ -446,7 +454,6 @@ class DamagedPayload(unittest.TestCase):
         with Copying(self, prepare=lambda s: damage_payload(os.path.join(s.medium_dir, "SETUP.EXE"), 16, kind)) as s:
             box = s.wait_message_box(caption="Error", timeout=30)
             s.check_failed_at(16, box)
-            self.assertEqual(s.installed(), list(range(16)))
             self.assertNotIn("quelt.ex_", os.listdir(s.medium_dir), "the expanded payload's file goes as before")
 
     def test_a_broken_signature_is_reported(self):
@@ -475,7 +482,6 @@ class DamagedMedium(unittest.TestCase):
         with Copying(self, prepare=prepare) as s:
             box = s.wait_message_box(caption="Error", timeout=30)
             s.check_failed_at(4, box)
-            self.assertEqual(s.installed(), [0, 1, 2, 3])
 
     def test_an_emptied_medium_file_is_reported(self):
         self.run_damaged(lambda data: b"")
@@ -495,15 +501,12 @@ class OverAnEarlierInstallation(unittest.TestCase):
 
         with Copying(self, prepare=older_installation, before_start=hold_quelt_exe) as s:
             box = s.wait_message_box(caption="Error", timeout=30)
-            s.check_failed_at(16, box)
+            s.check_failed_at(16, box, earlier=b"an older installation")
             base = s.unix(DEFAULT_DIR)
-            self.assertEqual(read(os.path.join(base, "quelt.exe")), b"an older installation")
             self.assertNotIn("quelt.ex_", [n.lower() for n in os.listdir(base)])
-            for _, dest in ROWS[17:]:
-                self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
             s.driver.call("release")
 
-    def test_cancelled_in_the_middle_only_this_runs_rows_go(self):
+    def test_cancelled_in_the_middle_every_earlier_file_comes_back(self):
         with Copying(self, prepare=older_installation) as s:
             base = s.unix(DEFAULT_DIR)
 
@@ -528,8 +531,7 @@ class OverAnEarlierInstallation(unittest.TestCase):
             s.answer(box, IDYES)
             s.answer_message_box(IDOK, caption="Setup canceled")
             self.assertEqual(s.wait_exit(), 0)
-            self.assertEqual(s.installed(), list(range(len(rows), 24)), "the rows this run placed are gone")
-            for _, dest in ROWS[len(rows):]:
+            for _, dest in ROWS:
                 self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
             self.assertEqual(leftovers(base), [])
 

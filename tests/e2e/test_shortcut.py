@@ -280,7 +280,7 @@ class StartMenuBrowser(unittest.TestCase):
 
 
 class CancellingTheShortcutPage(unittest.TestCase):
-    def test_no_keeps_the_page_and_yes_leaves_the_files_but_nothing_else(self):
+    def test_no_keeps_the_page_and_yes_takes_the_whole_run_back(self):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             s.click(page.hwnd, IDCANCEL)
@@ -300,6 +300,7 @@ class CancellingTheShortcutPage(unittest.TestCase):
             self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
             self.assertEqual(s.reg_query(APP_PATH_KEY), {})
             self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
-            for name in ("quelt.exe", "removeapp.exe", "notes.wri"):
-                self.assertTrue(os.path.isfile(os.path.join(s.unix_path(s.install_dir), name)), name)
+            # The files the copy placed go with the run, as a cancel on the copy page takes them.
+            for name in ("quelt.exe", "removeapp.exe", "notes.wri", "pages", "audio"):
+                self.assertFalse(os.path.exists(os.path.join(s.unix_path(s.install_dir), name)), name)
             self.assertIsNone(s.shell_window("Quelt", timeout=1))

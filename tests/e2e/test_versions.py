@@ -111,7 +111,9 @@ class VersionMatrix(unittest.TestCase):
             self.assertEqual(closing.text, "Program will exit")
             self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(s.installed(), [], "every placed file is removed")
-            self.assertTrue(os.path.isdir(os.path.join(s.unix(DEFAULT_DIR), "pages")))
+            # The subfolders were made by this run and go with it.
+            self.assertFalse(os.path.exists(os.path.join(s.unix(DEFAULT_DIR), "pages")))
+            self.assertFalse(os.path.exists(os.path.join(s.unix(DEFAULT_DIR), "audio")))
 
     def both_browsers(self, mode):
         with InVersion(self, mode) as s:

@@ -88,3 +88,56 @@ TEST(UnremovedFiles, FillsTheMessageBufferWithoutPassingIt) {
     EXPECT_EQ(whole.substr(whole.size() - 4), "\n...");
     EXPECT_LT(whole.size(), size_t(MESSAGE_TEXT_SIZE));
 }
+
+TEST(PayloadFolderName, OnlyTheSetupsExactFormNamesAProcess) {
+    struct Case {
+        const char *name;
+        bool ours;
+        uint32_t pid;
+    };
+    const Case cases[] = {
+        {"QueltSetup.1234.0", true, 1234},
+        {"QueltSetup.4294967295.17", true, 4294967295u},
+        {"QueltSetup.4294967296.0", false, 0},  // no process id of that size
+        {"QueltSetup.12.", false, 0},
+        {"QueltSetup..0", false, 0},
+        {"QueltSetup.12", false, 0},
+        {"QueltSetup.012.0", false, 0},
+        {"QueltSetup.12.00", false, 0},
+        {"QueltSetup.12.0.old", false, 0},
+        {"QueltSetup.12.0 ", false, 0},
+        {"queltsetup.12.0", false, 0},
+        {"QueltSetup.-1.0", false, 0},
+        {"Other.12.0", false, 0},
+    };
+    for (const Case &c : cases) {
+        uint32_t pid = 0;
+        EXPECT_EQ(payloadFolderProcess(c.name, &pid), c.ours) << c.name;
+        if (c.ours) {
+            EXPECT_EQ(pid, c.pid) << c.name;
+        }
+    }
+}
+
+TEST(ResolvedPath, AnEntryResolvedAnywhereButItsOwnPlaceIsALink) {
+    struct Case {
+        const char *resolved, *folder, *name;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"\\\\?\\C:\\Quelt\\quelt.exe", "\\\\?\\C:\\Quelt", "quelt.exe", true},
+        {"\\\\?\\C:\\Quelt\\QUELT.EXE", "\\\\?\\C:\\Quelt", "quelt.exe", true},  // the case of its letters
+        {"C:\\Quelt\\pages", "\\\\?\\C:\\Quelt", "pages", true},
+        {"\\\\?\\C:\\quelt.exe", "\\\\?\\C:\\", "quelt.exe", true},  // a folder that is a drive root
+        {"\\\\?\\UNC\\server\\share\\Quelt\\quelt.cfg", "\\\\?\\UNC\\server\\share\\Quelt", "quelt.cfg", true},
+        // a link to a file elsewhere, beside it, or to a folder outside
+        {"\\\\?\\C:\\windows\\system32\\victim.dll", "\\\\?\\C:\\Quelt", "runlib0.dll", false},
+        {"\\\\?\\C:\\Quelt\\quelt.cfg", "\\\\?\\C:\\Quelt", "quelt.exe", false},
+        {"\\\\?\\C:\\Users\\me\\Documents", "\\\\?\\C:\\Quelt", "pages", false},
+        {"\\\\?\\C:\\Quelt\\pages\\text01.tx_", "\\\\?\\C:\\Quelt", "pages", false},
+        {"\\\\?\\C:\\Quelt2\\quelt.exe", "\\\\?\\C:\\Quelt", "quelt.exe", false},
+        {"\\\\?\\UNC\\C:\\Quelt\\quelt.exe", "\\\\?\\C:\\Quelt", "quelt.exe", false},
+        {"\\\\?\\C:\\Quelt\\quelt.exe", "", "quelt.exe", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(resolvesInPlace(c.resolved, c.folder, c.name), c.inPlace) << c.resolved;
+}

@@ -80,6 +80,8 @@ TEST(Manifest, SpareNamesLieInTheRowsDestinationFolderAndCarryTheRow) {
         SpareKind kind = c.kind == SPARE_BACKUP ? SPARE_TEMPORARY : SPARE_BACKUP;
         EXPECT_EQ(spareNameRow(name, &kind), c.row) << name;
         EXPECT_EQ(kind, c.kind) << name;
+        EXPECT_EQ(spareNameNonce(name), c.nonce & 0xFFFFFFu) << name;
+        EXPECT_EQ(manifestRowFolder(c.row), c.row < 13 ? 0 : c.row == 21 || c.row == 22 ? 1 : -1) << c.row;
     }
     char path[COPY_PATH_SIZE] = "kept";
     EXPECT_FALSE(manifestSparePath(path, sizeof path, "C:\\Quelt", MANIFEST_ROWS, 1, SPARE_TEMPORARY));

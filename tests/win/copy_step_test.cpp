@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "install/copy_step_win.h"
 #include "install/manifest.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
@@ -107,6 +109,8 @@ struct CopyRun {
     std::vector<DWORD> tickTimes;  // when each tick arrived
     std::vector<DWORD> answerTimes;  // when each question was answered
     int ticks = 0;
+    bool shortcutPageOpened = false;  // the copy ended by opening the next page
+    bool copyTimerLeft = false;       // STEP_COPY_NEXT still armed once everything had ended
     // Called before each tick with the index of the next row.
     std::function<void(int)> beforeTick;
     // Called when a question is up, before it is answered.
@@ -144,7 +148,10 @@ VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
     // copy ends there, so the page is left at once (its own tests drive it).
     HWND shortcutPage = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), findShortcutPage, reinterpret_cast<LPARAM>(&shortcutPage));
-    if (shortcutPage) EndDialog(shortcutPage, 0);
+    if (shortcutPage) {
+        EndDialog(shortcutPage, 0);
+        if (currentRun) currentRun->shortcutPageOpened = true;
+    }
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), findMessageBox, reinterpret_cast<LPARAM>(&box));
     if (!box || box == answeredBox || !currentRun) return;
@@ -200,25 +207,29 @@ HWND testMainWindow() {
     return window;
 }
 
-void pumpFor(DWORD milliseconds) {
+// Dispatches messages until done says so (or a minute has passed, which a
+// test then sees as the state it waited for not being reached).
+void pumpUntil(const std::function<bool()> &done) {
     const DWORD start = GetTickCount();
     MSG message;
-    while (GetTickCount() - start < milliseconds) {
+    while (!done() && GetTickCount() - start < 60000) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(5);
+        if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
-// Opens the copy page as the step sequencer does and lets the closing step
-// (if any) arrive; then waits a little more to see that no tick follows.
+// Opens the copy page as the step sequencer does and waits until the run has
+// ended: its closing step has arrived, or the copy opened the next page. That
+// the copy timer is not left armed then is read from the timer itself.
 void runCopyPage(CopyRun &run) {
     currentRun = &run;
     answeredBox = nullptr;
     setup.mainWindow = testMainWindow();
     const UINT_PTR answering = SetTimer(nullptr, 0, 20, answerMessageBox);
     showCopyPage(setup.mainWindow);
-    pumpFor(400);
+    pumpUntil([&] { return !run.closingSteps.empty() || run.shortcutPageOpened; });
     KillTimer(nullptr, answering);
+    run.copyTimerLeft = KillTimer(setup.mainWindow, STEP_COPY_NEXT) != FALSE;
     currentRun = nullptr;
 }
 
@@ -273,6 +284,35 @@ bool recordTimers(bool on) {
 
 // ---- the fixture: a medium and an installation directory -------------------
 
+uint32_t (*const platformNonce)() = spareNonceSource;
+
+// Files in a folder, by name (the temporary directories of the tests).
+std::vector<std::string> filesIn(const std::string &dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// No spare file of the copy step (temporary or backup) is in the installation.
+bool noSpareFiles(const std::string &install) {
+    for (const char *folder : {"", "\\pages", "\\audio"})
+        for (const std::string &name : filesIn(install + folder))
+            if (name.rfind("~qs", 0) == 0) return false;
+    return true;
+}
+
+bool isReadOnly(const std::string &path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 class CopyStep : public ::testing::Test {
 protected:
     std::string root, medium, install;
@@ -294,6 +334,9 @@ protected:
         frameMade = true;
         std::strcpy(setup.sourceDir, medium.c_str());
         std::strcpy(setup.installDir, install.c_str());
+        setup.madeFolders = 0;
+        setup.madeParents = 0;
+        spareNonceSource = platformNonce;
     }
     void TearDown() override { removeTree(root); }
 
@@ -317,7 +360,7 @@ void pressCancel() { SendMessageA(GetDlgItem(setup.copyPage, IDCANCEL), BM_CLICK
 
 }  // namespace
 
-TEST_F(CopyStep, AMissingMediumFileIsReportedWithBothPathsAndEarlierRowsStay) {
+TEST_F(CopyStep, AMissingMediumFileIsReportedWithBothPathsAndTheRunIsTakenBack) {
     DeleteFileA(sourcePath(4).c_str());
     CopyRun run;
     runCopyPage(run);
@@ -327,12 +370,16 @@ TEST_F(CopyStep, AMissingMediumFileIsReportedWithBothPathsAndEarlierRowsStay) {
     EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
     EXPECT_EQ(setup.copyIndex, 4);
     EXPECT_EQ(setup.copyBusy, 0);
-    for (int row = 0; row < 4; ++row) EXPECT_EQ(readFile(installedPath(row)), mediumContent(row)) << row;
-    EXPECT_EQ(placedRows(), 4);
-    EXPECT_TRUE(isDirectory(install + "\\pages"));
-    EXPECT_TRUE(isDirectory(install + "\\audio"));
+    // The four rows placed and the two subfolders this run made are gone
+    // again; the installation directory was there before the run and stays.
+    EXPECT_EQ(placedRows(), 0);
+    EXPECT_FALSE(exists(install + "\\pages"));
+    EXPECT_FALSE(exists(install + "\\audio"));
+    EXPECT_TRUE(isDirectory(install));
+    EXPECT_TRUE(noSpareFiles(install));
     // The failing tick stopped the timer: nothing ticked after the report.
     EXPECT_EQ(run.ticks, 5);
+    EXPECT_FALSE(run.copyTimerLeft);
     ASSERT_EQ(run.copyLines.size(), 4u);
     EXPECT_EQ(run.copyLines[0], "FROM: text01.tx_  TO: \\pages\\text01.tx_");
     EXPECT_EQ(run.copyLines[3], "FROM: text04.tx_  TO: \\pages\\text04.tx_");
@@ -349,11 +396,11 @@ TEST_F(CopyStep, AMissingPayloadResourceIsReportedWithAnEmptyToLine) {
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].text, failureText(sourcePath(FIRST_PAYLOAD_ROW), ""));
     EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
-    EXPECT_EQ(placedRows(), FIRST_PAYLOAD_ROW);
+    EXPECT_EQ(placedRows(), 0);
     EXPECT_FALSE(exists(sourcePath(FIRST_PAYLOAD_ROW)));
 }
 
-TEST_F(CopyStep, CancelAnsweredYesRemovesExactlyThePlacedFiles) {
+TEST_F(CopyStep, CancelAnsweredYesRemovesExactlyThePlacedFilesAndTheFoldersTheRunMade) {
     writeFile(install + "\\notes-of-the-user.txt", "keep");
     CopyRun run;
     run.questionAnswers = {IDYES};
@@ -367,9 +414,11 @@ TEST_F(CopyStep, CancelAnsweredYesRemovesExactlyThePlacedFiles) {
     EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
     EXPECT_EQ(setup.copyIndex, 5);
     EXPECT_EQ(placedRows(), 0);
-    EXPECT_TRUE(isDirectory(install + "\\pages"));
-    EXPECT_TRUE(isDirectory(install + "\\audio"));
+    EXPECT_FALSE(exists(install + "\\pages"));
+    EXPECT_FALSE(exists(install + "\\audio"));
+    EXPECT_EQ(filesIn(install), std::vector<std::string>{"notes-of-the-user.txt"});
     EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
+    EXPECT_FALSE(run.copyTimerLeft);
     for (int row = 0; row < FIRST_PAYLOAD_ROW; ++row) EXPECT_TRUE(exists(sourcePath(row))) << row;
 }
 
@@ -418,19 +467,23 @@ TEST_F(CopyStep, CancelAnsweredNoGoesOnAndCancelAsksAgain) {
     EXPECT_EQ(placedRows(), 0);
 }
 
-// Files that the clean-up cannot delete are named in one warning.
+// Files that the clean-up cannot delete (held open by another program) are
+// named in one warning; a read-only one is removed like any other.
 TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     CopyRun run;
     run.questionAnswers = {IDYES};
     run.beforeTick = [](int row) {
         if (row == 6 && !setup.cancelRequested) pressCancel();
     };
-    run.whileAsking = [this] {
-        SetFileAttributesA(installedPath(1).c_str(), FILE_ATTRIBUTE_READONLY);
-        SetFileAttributesA(installedPath(4).c_str(), FILE_ATTRIBUTE_READONLY);
+    std::vector<HANDLE> held;
+    run.whileAsking = [&] {
+        for (int row : {1, 4})
+            held.push_back(CreateFileA(installedPath(row).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        SetFileAttributesA(installedPath(3).c_str(), FILE_ATTRIBUTE_READONLY);
         DeleteFileA(installedPath(2).c_str());  // gone already: nothing to report
     };
     runCopyPage(run);
+    for (HANDLE file : held) CloseHandle(file);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(run.boxes[1].caption, "Setup canceled");
     EXPECT_EQ(run.boxes[1].text,
@@ -489,6 +542,11 @@ TEST_F(CopyStep, AFullCopyPlacesAll24RowsAndLeavesTwoPayloadFilesOnTheMedium) {
             EXPECT_EQ(installed, readFile(originalPath(row))) << row;
             EXPECT_FALSE(exists(sourcePath(row))) << row;
         }
+        EXPECT_FALSE(run.copyTimerLeft);
+        // The replaced files wait under backup names until the run is complete.
+        EXPECT_EQ(noSpareFiles(install), pass == 0);
+        commitPlacedRows();
+        EXPECT_TRUE(noSpareFiles(install));
     }
 }
 
@@ -505,20 +563,6 @@ TEST_F(CopyStep, CancelAfterTheLastRowAsksInsteadOfFinishing) {
     EXPECT_EQ(placedRows(), 0);
 }
 
-// Files in a folder, by name (the temporary directories of the tests).
-std::vector<std::string> filesIn(const std::string &dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 // A medium that cannot be written takes the payload files into a folder of
 // the setup's own in the temporary directory, which goes with its files
 // however the copy ends: completed, failed at a later row, or cancelled.
@@ -532,8 +576,13 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenT
             CreateDirectoryA(sourcePath(row).c_str(), nullptr);
         const std::string temp = root + "\\temp";
         CreateDirectoryA(temp.c_str(), nullptr);
-        // Another program's file of a payload name in the shared temporary directory.
+        // Another program's file of a payload name in the shared temporary
+        // directory, and a folder of the very name the setup tries first,
+        // holding a file of a payload name: neither is taken over.
         writeFile(temp + "\\" + sourceName[12], "another program's file");
+        const std::string taken = "QueltSetup." + std::to_string(GetCurrentProcessId()) + ".0";
+        CreateDirectoryA((temp + "\\" + taken).c_str(), nullptr);
+        writeFile(temp + "\\" + taken + "\\" + sourceName[13], "in a folder that was there");
         if (ending == Failed) CreateDirectoryA(installedPath(14).c_str(), nullptr);  // row 14 cannot take its name
         char previousTmp[MAX_PATH] = {};
         GetEnvironmentVariableA("TMP", previousTmp, sizeof previousTmp);
@@ -548,11 +597,17 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenT
         runCopyPage(run);
         SetEnvironmentVariableA("TMP", previousTmp[0] ? previousTmp : nullptr);
         // While the copy ran, the payload files lay in a folder of their own.
-        ASSERT_EQ(ownFolder.size(), 2u);
-        const std::string folder = temp + "\\" + (ownFolder[0] == sourceName[12] ? ownFolder[1] : ownFolder[0]);
+        ASSERT_EQ(ownFolder.size(), 3u);
+        std::string folder;
+        for (const std::string &name : ownFolder)
+            if (name != sourceName[12] && name != taken) folder = temp + "\\" + name;
         EXPECT_EQ(folder.rfind(temp + "\\QueltSetup.", 0), 0u) << folder;
-        EXPECT_EQ(filesIn(temp), std::vector<std::string>{sourceName[12]});
+        std::vector<std::string> left = filesIn(temp);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{taken, sourceName[12]}));
         EXPECT_EQ(readFile(temp + "\\" + sourceName[12]), "another program's file");
+        EXPECT_EQ(filesIn(temp + "\\" + taken), std::vector<std::string>{sourceName[13]});
+        EXPECT_EQ(readFile(temp + "\\" + taken + "\\" + sourceName[13]), "in a folder that was there");
         if (ending == Completed) {
             EXPECT_TRUE(run.boxes.empty());
             EXPECT_EQ(placedRows(), MANIFEST_ROWS);
@@ -574,17 +629,9 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenT
     }
 }
 
-// No temporary file of the copy step is left in the installation.
-bool noTemporaryFiles(const std::string &install) {
-    for (const char *folder : {"", "\\pages", "\\audio"})
-        for (const std::string &name : filesIn(install + folder))
-            if (name.rfind("~qs", 0) == 0) return false;
-    return true;
-}
-
 // A medium file that is not what the product ships fails at its row: the
 // report names it, nothing of it lies under the row's name, an earlier
-// installation's file of that name keeps its bytes and the rows before stay.
+// installation's file of that name keeps its bytes and the rows before go.
 TEST_F(CopyStep, ADamagedMediumFileFailsAtItsRowAndLeavesTheEarlierFile) {
     struct Case {
         const char *what;
@@ -618,9 +665,8 @@ TEST_F(CopyStep, ADamagedMediumFileFailsAtItsRowAndLeavesTheEarlierFile) {
         EXPECT_EQ(run.boxes[0].text, failureText(sourcePath(4), installedPath(4)));
         EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
         EXPECT_EQ(readFile(installedPath(4)), "the earlier installation's page");
-        for (int row = 0; row < 4; ++row) EXPECT_EQ(readFile(installedPath(row)), mediumContent(row)) << row;
-        EXPECT_EQ(placedRows(), 5);  // rows 0 to 3 and the earlier file
-        EXPECT_TRUE(noTemporaryFiles(install));
+        EXPECT_EQ(placedRows(), 1);  // the earlier file alone
+        EXPECT_TRUE(noSpareFiles(install));
         writeFile(sourcePath(4), readFile(genPath(std::string("medium/") + sourceName[4])));
         for (int row = 0; row < MANIFEST_ROWS; ++row) DeleteFileA(installedPath(row).c_str());
     }
@@ -642,29 +688,114 @@ TEST_F(CopyStep, AnEarlierFileHeldOpenIsReportedAndKeptUntouched) {
     EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
     EXPECT_EQ(readFile(installedPath(16)), "the earlier program");
     EXPECT_EQ(setup.copyIndex, 16);
-    EXPECT_TRUE(noTemporaryFiles(install));
+    EXPECT_EQ(placedRows(), 1);
+    EXPECT_TRUE(noSpareFiles(install));
     EXPECT_FALSE(exists(install + "\\quelt.ex_"));
     EXPECT_FALSE(exists(sourcePath(16)));  // the expanded payload's file goes as before
 }
 
-// Cancelled over an earlier installation: the rows this run placed go, the
-// rows it had not reached keep their earlier bytes.
-TEST_F(CopyStep, CancelOverAnEarlierInstallationRemovesOnlyThisRunsRows) {
+// An earlier installation whose files differ from the new ones, one of them
+// read-only. A cancel at any row, or a failure (the earlier program held
+// open), puts every earlier file back byte for byte with its attributes and
+// leaves no spare file; a run that completes replaces them all and, once
+// committed, leaves no backup and no read-only file.
+TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
     if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
     makeSubfolders();
+    writeFile(install + "\\notes-of-the-user.txt", "keep");
     for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier " + std::to_string(row));
-    CopyRun run;
-    run.questionAnswers = {IDYES};
-    run.beforeTick = [](int row) {
-        if (row == 14 && !setup.cancelRequested) pressCancel();
+    SetFileAttributesA(installedPath(14).c_str(), FILE_ATTRIBUTE_READONLY);
+    struct Case {
+        const char *what;
+        int cancelAt;  // -1: no cancel
+        int heldRow;   // -1: nothing held
+        unsigned closing;
     };
+    const Case cases[] = {
+        {"cancel at row 3", 3, -1, STEP_CANCELLED},
+        {"cancel at row 12", 12, -1, STEP_CANCELLED},
+        {"cancel at row 22", 22, -1, STEP_CANCELLED},
+        {"cancel after the last row", MANIFEST_ROWS, -1, STEP_CANCELLED},
+        {"failure at row 16", -1, 16, STEP_FAILED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.heldRow >= 0)
+            held = CreateFileA(installedPath(c.heldRow).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [&](int row) {
+            if (row == c.cancelAt && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(run);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{c.closing});
+        for (int row = 0; row < MANIFEST_ROWS; ++row) {
+            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
+            EXPECT_EQ(isReadOnly(installedPath(row)), row == 14) << row;
+        }
+        EXPECT_TRUE(noSpareFiles(install));
+        EXPECT_TRUE(isDirectory(install + "\\pages"));
+        EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
+    }
+    {
+        SCOPED_TRACE("a placed file that cannot be removed keeps its earlier file aside");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [](int row) {
+            if (row == 8 && !setup.cancelRequested) pressCancel();
+        };
+        run.whileAsking = [&] {
+            held = CreateFileA(installedPath(5).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        };
+        runCopyPage(run);
+        CloseHandle(held);
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(run.boxes[1].text, "These installed files could not be removed:\n" + installedPath(5));
+        EXPECT_EQ(readFile(installedPath(5)), mediumContent(5));
+        std::vector<std::string> spares;
+        for (const std::string &name : filesIn(install + "\\pages"))
+            if (name.rfind("~qs05", 0) == 0) spares.push_back(name);
+        ASSERT_EQ(spares.size(), 1u);
+        EXPECT_EQ(readFile(install + "\\pages\\" + spares[0]), "earlier 5");
+        // The next run takes that backup up, and its cancel puts the earlier file back.
+        CopyRun next;
+        next.questionAnswers = {IDYES};
+        next.beforeTick = [](int row) {
+            if (row == 2 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(next);
+        for (int row = 0; row < MANIFEST_ROWS; ++row)
+            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
+        EXPECT_TRUE(noSpareFiles(install));
+    }
+    CopyRun run;
     runCopyPage(run);
-    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
-    ASSERT_EQ(setup.copyIndex, 14);
-    for (int row = 0; row < 14; ++row) EXPECT_FALSE(exists(installedPath(row))) << row;
-    for (int row = 14; row < MANIFEST_ROWS; ++row)
-        EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
-    EXPECT_TRUE(noTemporaryFiles(install));
+    EXPECT_TRUE(run.closingSteps.empty());
+    EXPECT_EQ(readFile(installedPath(14)), readFile(originalPath(14)));
+    commitPlacedRows();
+    EXPECT_TRUE(noSpareFiles(install));
+    for (int row = 0; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(isReadOnly(installedPath(row))) << row;
+}
+
+// Read-only files on the medium (as a CD gives them) are placed without
+// the attribute, so that the next run can replace them.
+TEST_F(CopyStep, FilesFromAReadOnlyMediumArePlacedWithoutTheAttribute) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    for (int row = 0; row < FIRST_PAYLOAD_ROW; ++row) SetFileAttributesA(sourcePath(row).c_str(), FILE_ATTRIBUTE_READONLY);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first install" : "second install");
+        CopyRun run;
+        runCopyPage(run);
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_EQ(setup.copyIndex, MANIFEST_ROWS);
+        commitPlacedRows();
+        for (int row = 0; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(isReadOnly(installedPath(row))) << row;
+        EXPECT_TRUE(noSpareFiles(install));
+    }
+    for (int row = 0; row < FIRST_PAYLOAD_ROW; ++row) SetFileAttributesA(sourcePath(row).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Paths past the 128 characters of the LZ open record: the expansion works
@@ -705,6 +836,146 @@ TEST_F(CopyStep, AnExpansionThatFailsIsReportedAndEndsTheCopy) {
     EXPECT_TRUE(isDirectory(installedPath(FIRST_EXPANDED_ROW)));
     // The platform's fallback name (the last character replaced by "_") is not left behind.
     EXPECT_FALSE(exists(install + "\\pages\\index.da_"));
-    for (int row = FIRST_EXPANDED_ROW + 1; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(exists(installedPath(row))) << row;
+    EXPECT_EQ(placedRows(), 1);  // the directory; the rows before it went with the failure
+    EXPECT_TRUE(noSpareFiles(install));
     EXPECT_EQ(run.ticks, FIRST_EXPANDED_ROW + 1);
+}
+
+namespace {
+
+// The nonces a run draws, from 0x100 on: the test knows every name in advance.
+uint32_t nextNonce = 0x100;
+uint32_t countingNonce() { return nextNonce++; }
+
+std::string spareName(const std::string &install, int row, uint32_t nonce, SpareKind kind) {
+    char path[COPY_PATH_SIZE] = {};
+    manifestSparePath(path, sizeof path, install.c_str(), row, nonce, kind);
+    return path;
+}
+
+// The process id of a process that has ended.
+DWORD endedProcessId() {
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process = {};
+    char command[] = "cmd.exe /c exit";
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &process))
+        return 0;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+}  // namespace
+
+// Whatever stands at a name the run chose (another file, a folder) stays as
+// it is: the run draws another nonce and places the row under a fresh name.
+TEST_F(CopyStep, ANameThatIsTakenIsNeverWrittenThroughAndAnotherIsChosen) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    makeSubfolders();
+    writeFile(installedPath(16), "the earlier program");
+    nextNonce = 0x100;
+    spareNonceSource = countingNonce;
+    // The run draws 0x100 at its start; each taken name moves it on by one.
+    const std::string plantedFile = spareName(install, 0, 0x100, SPARE_TEMPORARY);
+    const std::string plantedFolder = spareName(install, 13, 0x101, SPARE_TEMPORARY);
+    const std::string plantedBackup = spareName(install, 16, 0x102, SPARE_BACKUP);
+    CopyRun run;
+    run.questionAnswers = {IDYES};
+    run.beforeTick = [&](int row) {
+        if (row != 0) return;
+        writeFile(plantedFile, "planted");
+        CreateDirectoryA(plantedFolder.c_str(), nullptr);
+        writeFile(plantedBackup, "planted backup");
+    };
+    std::string backupWhileCopying;
+    run.whileAsking = [&] { backupWhileCopying = readFile(spareName(install, 16, 0x103, SPARE_BACKUP)); };
+    run.beforeTick = [&, plant = run.beforeTick](int row) {
+        plant(row);
+        if (row == MANIFEST_ROWS && !setup.cancelRequested) pressCancel();
+    };
+    runCopyPage(run);
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
+    EXPECT_EQ(backupWhileCopying, "the earlier program");
+    EXPECT_EQ(readFile(plantedFile), "planted");
+    EXPECT_TRUE(isDirectory(plantedFolder));
+    EXPECT_EQ(readFile(plantedBackup), "planted backup");
+    EXPECT_EQ(readFile(installedPath(16)), "the earlier program");
+    EXPECT_EQ(nextNonce, 0x104u);
+}
+
+// What an interrupted run over an earlier installation left: its backups of
+// rows 0 to 8 (row 8 caught between its two renames), its own files at rows
+// 0 to 7, temporary files, and payload folders of ended processes in the
+// temporary directory. The next run removes the temporary leftovers at once;
+// cancelled, it gives back the installation from before the interrupted
+// run; completed and committed, it leaves no spare file.
+TEST_F(CopyStep, WhatAnInterruptedRunLeftIsPutBackOrRemoved) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    const DWORD ended = endedProcessId();
+    ASSERT_NE(ended, 0u);
+    const std::string temp = root + "\\temp";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    char previousTmp[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", previousTmp, sizeof previousTmp);
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    const std::string endedFolder = temp + "\\QueltSetup." + std::to_string(ended) + ".0";
+    const std::string endedShared = temp + "\\QueltSetup." + std::to_string(ended) + ".1";
+    const std::string runningFolder = temp + "\\QueltSetup." + std::to_string(GetCurrentProcessId()) + ".7";
+    const std::string otherForm = temp + "\\QueltSetup." + std::to_string(ended) + ".01";
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "completed");
+        makeSubfolders();
+        for (int row = 0; row < MANIFEST_ROWS; ++row) {
+            const std::string earlier = "earlier " + std::to_string(row);
+            if (row <= 8) {
+                writeFile(spareName(install, row, 0xA0 + row, SPARE_BACKUP), earlier);
+                if (row < 8) writeFile(installedPath(row), "interrupted " + std::to_string(row));
+            } else {
+                writeFile(installedPath(row), earlier);
+            }
+        }
+        for (int row : {8, 16, 21}) writeFile(spareName(install, row, 0xBB, SPARE_TEMPORARY), "half");
+        for (const std::string &folder : {endedFolder, endedShared, runningFolder, otherForm}) {
+            CreateDirectoryA(folder.c_str(), nullptr);
+            writeFile(folder + "\\" + sourceName[12], "payload");
+            writeFile(folder + "\\" + sourceName[20], "payload");
+        }
+        writeFile(endedShared + "\\other.txt", "another program's");
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        int temporariesAtStart = -1;
+        run.beforeTick = [&](int row) {
+            if (row == 0) {
+                temporariesAtStart = 0;
+                for (const char *folder : {"", "\\pages", "\\audio"})
+                    for (const std::string &name : filesIn(install + folder)) {
+                        SpareKind kind;
+                        temporariesAtStart += spareNameRow(name.c_str(), &kind) >= 0 && kind == SPARE_TEMPORARY;
+                    }
+            }
+            if (cancel && row == 3 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(run);
+        EXPECT_EQ(temporariesAtStart, 0);
+        EXPECT_FALSE(exists(endedFolder));
+        EXPECT_EQ(filesIn(endedShared), std::vector<std::string>{"other.txt"});
+        EXPECT_EQ(filesIn(runningFolder).size(), 2u);
+        EXPECT_EQ(filesIn(otherForm).size(), 2u);
+        if (cancel) {
+            EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
+            for (int row = 0; row < MANIFEST_ROWS; ++row)
+                EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
+        } else {
+            EXPECT_TRUE(run.closingSteps.empty());
+            commitPlacedRows();
+            for (int row = FIRST_EXPANDED_ROW; row < MANIFEST_ROWS; ++row)
+                EXPECT_EQ(readFile(installedPath(row)), readFile(originalPath(row))) << row;
+        }
+        EXPECT_TRUE(noSpareFiles(install));
+        for (int row = 0; row < MANIFEST_ROWS; ++row) DeleteFileA(installedPath(row).c_str());
+        removeTree(endedShared);
+    }
+    SetEnvironmentVariableA("TMP", previousTmp[0] ? previousTmp : nullptr);
 }

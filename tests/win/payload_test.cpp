@@ -109,13 +109,26 @@ TEST(PayloadResources, EveryRowExpandsWithTheLzFunctionsToItsOriginal) {
     }
 }
 
-// The table compiled into the setup describes the product's files as built.
+// The CRC-32 of the setup's check, computed bit by bit: apart from the
+// table-driven function the setup and the build's generator share.
+uint32_t bitwiseCrc32(const Bytes &bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+// The table compiled into the setup describes the product's files as built:
+// this catches a stale build or a table that the shared function got wrong;
+// that an installation places exactly these bytes, the copy step's tests show.
 TEST(PlacedBytes, TheCompiledTableDescribesTheBuiltFiles) {
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         SCOPED_TRACE(destinationPath[row]);
         const Bytes file = readFile(genPath(std::string("originals") + destinationPath[row]));
         ASSERT_EQ(file.size(), placedBytes[row].size);
-        EXPECT_EQ(crc32Update(CRC32_START, file.data(), file.size()), placedBytes[row].crc32);
+        EXPECT_EQ(bitwiseCrc32(file), placedBytes[row].crc32);
     }
 }
 

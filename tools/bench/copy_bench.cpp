@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "install/copy_step_win.h"
 #include "install/manifest.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
@@ -122,6 +123,9 @@ int main(int argc, char **argv) {
         phaseMs[runIndex] = 0;
         QueryPerformanceCounter(&phaseStart);
         showCopyPage(setup.mainWindow);
+        // Each run after the first replaces the previous one's files, as an
+        // installation over an earlier one does, and completes as the run does.
+        commitPlacedRows();
         if (closingStep != 0 || setup.copyIndex != MANIFEST_ROWS) {
             std::printf("run %d ended at row %d (step %u): %s\n", runIndex + 1, setup.copyIndex, closingStep,
                         setup.messageText);

@@ -1,0 +1,34 @@
+// The copy engine: places one manifest row at a time under names nobody can
+// foresee, keeps what it replaces aside until the run ends, and undoes a run.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Where a run's spare-name nonces come from: the platform's random numbers
+// mixed with the clock, the process and an address. A test may point it at a
+// sequence of its own, to stand things at the names the run will choose.
+extern uint32_t (*spareNonceSource)();
+
+// The start of a copy: clears the engine's record, draws the run's nonce,
+// removes what an ended run left (its temporary row files in the three
+// folders, its payload folders in the temporary directory), takes up the
+// backups an interrupted run kept, and makes the two subfolders, noting in
+// madeFolders those this run made.
+void beginCopy();
+// Places one row: copyFrom, copyTo name it for a report. False when the row
+// failed; the run's earlier rows and backups stay recorded for the roll-back.
+bool placeCopyRow(int row);
+// After the last row: every placed file is flushed to the disk in one pass,
+// and the payload folder goes. False when a file could not be flushed; the
+// row is named in copyFrom and copyTo as for any other failure.
+bool finishCopy();
+// A confirmed cancel or a failure, before or after the copy's end: removes
+// what this run placed, puts every earlier file back from its backup, removes
+// the folders this run made and the payload folder. Files that stay are named
+// in one warning owned by the active window. A second call does nothing.
+void rollBackCopy();
+// The run is complete: the backups of the replaced files go. The shortcut
+// page calls it once everything is written; afterwards a roll-back has
+// nothing left to undo.
+void commitPlacedRows();

@@ -1,0 +1,113 @@
+// The copy page: its tables and procedure, and the tick that places one
+// manifest row per event of the main window's repeating STEP_COPY_NEXT timer.
+#include <windows.h>
+
+#include "install/copy_step.h"
+#include "install/copy_step_win.h"
+#include "install/manifest.h"
+#include "install/progress_bar_win.h"
+#include "res/resource.h"
+#include "shell/cancel_question_win.h"
+#include "shell/handlers.h"
+#include "shell/message_maps.h"
+#include "state/setup_state.h"
+#include "state/text.h"
+
+static constexpr int32_t PROGRESS_STEPS = MANIFEST_ROWS - 1;
+
+// ---- the page's tables; its progress static keeps its own colour --------------
+
+static LRESULT onCopyCommand(HWND window, UINT message, WPARAM first, LPARAM second);
+
+static const MessageEntry copyMessages[] = {
+    {WM_COMMAND, onCopyCommand},
+    {WM_INITDIALOG, initCopyPage},
+    {WM_PAINT, paintPageFrame},
+    {WM_CTLCOLOREDIT, colorPageControl},
+};
+static const CommandEntry copyCommands[] = {
+    {IDCANCEL, onCopyCancel},
+};
+static constexpr MessageMap copyMessageMap = makeMessageMap(copyMessages, DEFAULT_NONE);
+static constexpr CommandMap copyCommandMap = makeCommandMap(copyCommands, DEFAULT_NONE);
+
+INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(copyMessageMap, dialog, message, first, second);
+}
+static LRESULT onCopyCommand(HWND window, UINT, WPARAM first, LPARAM second) {
+    return dispatchCommand(copyCommandMap, window, first, second);
+}
+
+// ---- the page ------------------------------------------------------------------
+
+INT_PTR showCopyPage(HWND owner) {
+    DialogBoxParamA(setup.instance, "IDD_COPY", owner, copyDialogProc, 0);
+    return 0;
+}
+
+LRESULT initCopyPage(HWND page, UINT, WPARAM, LPARAM) {
+    setup.progressStatic = GetDlgItem(page, IDC_PROGRESS);
+    setup.copyPage = page;
+    setup.copyIndex = 0;
+    setup.copyBusy = 0;
+    setup.cancelRequested = 0;
+    beginCopy();
+    armStep(STEP_COPY_NEXT, COPY_TICK_MS);
+    return 1;
+}
+
+LRESULT onCopyCancel(HWND page, WORD, WORD, LPARAM) {
+    if (!takesClick(page)) return 1;
+    // The question waits for the next tick, so a row is never cut in half.
+    setup.cancelRequested = 1;
+    return 1;
+}
+
+// The report names the row as it stood when it failed; the machine is put
+// back as it was before the report is shown.
+static void reportCopyFailure() {
+    killCurrentStep();
+    rollBackCopy();
+    formatCopyFailure(setup.messageText, sizeof setup.messageText, setup.copyFrom, setup.copyTo);
+    MessageBoxA(setup.copyPage, setup.messageText, "Error", MB_OK | MB_ICONERROR);
+    EndDialog(setup.copyPage, 0);
+    armStep(STEP_FAILED, STEP_PERIOD_MS);
+}
+
+static void askToCancel() {
+    if (askToCancelPage(setup.copyPage, CANCEL_AND_REMOVE, rollBackCopy)) return;
+    // Declined: copying goes on, one row every slow tick.
+    armStep(STEP_COPY_NEXT, COPY_SLOW_TICK_MS);
+    setup.cancelRequested = 0;
+}
+
+void copyNextFile() {
+    if (setup.copyBusy || setup.cancelRequested) {
+        if (setup.cancelRequested == 1) askToCancel();
+        return;
+    }
+    if (setup.copyIndex >= MANIFEST_ROWS) {
+        releaseProgressBar();
+        killCurrentStep();
+        if (!finishCopy()) {
+            reportCopyFailure();
+            return;
+        }
+        EndDialog(setup.copyPage, 0);
+        // The shortcut page runs its whole modal life inside this tick.
+        showShortcutPage(setup.mainWindow);
+        return;
+    }
+    const int row = setup.copyIndex;
+    setup.copyBusy = 1;
+    if (row == 0) initProgressBar(PROGRESS_STEPS);
+    formatText(setup.copyLine, COPY_LINE_FORMAT, sourceName[row], destinationPath[row]);
+    SetDlgItemTextA(setup.copyPage, IDC_COPY_LINE, setup.copyLine);
+    advanceProgressBar();
+    if (placeCopyRow(row)) {
+        setup.copyIndex = row + 1;
+    } else {
+        reportCopyFailure();
+    }
+    setup.copyBusy = 0;
+}

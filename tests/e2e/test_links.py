@@ -1,0 +1,148 @@
+# Links planted in an existing destination, as someone who can write there would plant them:
+# at the names the copy step once used and at names of its present form, at a row's own name,
+# and as the pages or audio folder. The setup writes through none of them.
+import hashlib
+import os
+import unittest
+
+from harness import IDOK
+from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying
+
+# Folders of the rows, as the manifest places them.
+ROW_FOLDERS = sorted({os.path.dirname(dest) for _, dest in ROWS})
+
+
+def tree(path):
+    """Every entry below path: a file's SHA-1, a link's target, a folder."""
+    found = {}
+    for folder, dirs, names in os.walk(path):
+        for name in dirs + names:
+            entry = os.path.join(folder, name)
+            key = os.path.relpath(entry, path)
+            if os.path.islink(entry):
+                found[key] = ("link", os.readlink(entry))
+            elif os.path.isdir(entry):
+                found[key] = ("folder",)
+            else:
+                with open(entry, "rb") as f:
+                    found[key] = hashlib.sha1(f.read()).hexdigest()
+    return found
+
+
+class Planted(Copying):
+    """A copy into an existing C:\\Program files\\Quelt where plant(session, base, outside) has put
+    its links; outside is a folder of files that stand for what the links point at."""
+
+    def __init__(self, test, plant):
+        super().__init__(test, prepare=self.plant_links)
+        self.plant = plant
+
+    def plant_links(self, session):
+        self.base = os.path.join(self.drive_c, "Program Files", "Quelt")
+        self.outside = os.path.join(self.drive_c, "outside")
+        os.makedirs(self.outside)
+        for n in range(24):
+            with open(os.path.join(self.outside, "victim%02d.dll" % n), "wb") as f:
+                f.write(b"a file outside the installation %d" % n)
+        os.makedirs(self.base)
+        self.plant(self, self.base, self.outside)
+        # Everything but the installation, as it was before the run.
+        self.before = self.outside_tree()
+
+    def outside_tree(self):
+        found = tree(self.drive_c)
+        prefix = os.path.relpath(self.base, self.drive_c)
+        return {k: v for k, v in found.items() if k != prefix and not k.startswith(prefix + os.sep)}
+
+    def check_nothing_written_outside(self):
+        after = self.outside_tree()
+        changed = sorted(k for k in set(self.before) | set(after) if self.before.get(k) != after.get(k))
+        self.test.assertEqual(changed, [], "nothing outside the installation changed")
+
+    def check_refused_at(self, row):
+        """The row fails, named in the report; the run ends as a failure."""
+        box = self.wait_message_box(caption="Error", timeout=30)
+        self.test.assertEqual(box.text, "Unable to copy a file:\nFrom=D:\\%s\nTo=%s\\%s\nProgram will exit" % (
+            ROWS[row][0], DEFAULT_DIR, ROWS[row][1].replace("/", "\\")))
+        self.answer(box, IDOK)
+        self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
+        self.test.assertEqual(self.wait_exit(), 0)
+        self.check_nothing_written_outside()
+
+
+def link(target, at):
+    os.makedirs(os.path.dirname(at), exist_ok=True)
+    os.symlink(target, at)
+
+
+class LinksAtSpareNames(unittest.TestCase):
+    def test_links_at_every_spare_name_tried_are_not_written_through(self):
+        def plant(s, base, outside):
+            for folder in ROW_FOLDERS:
+                os.makedirs(os.path.join(base, folder), exist_ok=True)
+            for row, (_, dest) in enumerate(ROWS):
+                folder = os.path.join(base, os.path.dirname(dest))
+                victim = os.path.join(outside, "victim%02d.dll" % row)
+                # The fixed names of earlier builds, in every folder.
+                for any_folder in ROW_FOLDERS:
+                    link(victim, os.path.join(base, any_folder, "~qset%02d.tmp" % row))
+                # Names of the present form, for a range of nonces, and dangling links among them.
+                for nonce in range(64):
+                    for kind in ("tmp", "bak"):
+                        name = "~qs%02d%06x.%s" % (row, nonce, kind)
+                        link(victim if nonce % 2 else os.path.join(outside, "missing"), os.path.join(folder, name))
+
+        with Planted(self, plant) as s:
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
+            s.check_nothing_written_outside()
+            # "Finnish": the run completes and removes its spare files; the links stay, and so
+            # does everything they point at.
+            planted = {k: v for k, v in tree(s.base).items() if v[0] == "link"}
+            page = s.find_window("#32770", "", owner=s.main.hwnd, exclude=s.shown)
+            s.key(page.hwnd, "Enter")
+            s.answer_message_box(IDOK, timeout=30, caption="Setup")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(tree(s.outside), {k[len("outside/"):]: v for k, v in s.before.items()
+                                               if k.startswith("outside/")})
+            self.assertEqual({k: v for k, v in tree(s.base).items() if v[0] == "link"}, planted)
+
+
+class LinksAtTheRowsPlaces(unittest.TestCase):
+    """A link where a row goes is that row's failure: nothing is written through it, the report
+    names the row, and what the run placed before it goes again."""
+
+    def refused(self, plant, row):
+        with Planted(self, plant) as s:
+            s.check_refused_at(row)
+            for _, dest in ROWS[:row]:
+                self.assertFalse(os.path.exists(os.path.join(s.base, dest)), dest)
+
+    def test_a_pages_folder_that_links_to_a_folder_outside(self):
+        self.refused(lambda s, base, outside: link(outside, os.path.join(base, "pages")), 0)
+
+    def test_an_audio_folder_that_links_to_a_folder_outside(self):
+        self.refused(lambda s, base, outside: link(outside, os.path.join(base, "audio")), 21)
+
+    def test_a_file_of_a_row_that_links_to_a_file_outside(self):
+        # Wine shows a link to a file as the file itself; the setup finds it all the same.
+        self.refused(lambda s, base, outside: link(os.path.join(outside, "victim14.dll"),
+                                                   os.path.join(base, "quelt.cfg")), 14)
+
+    def test_a_file_of_a_row_that_links_to_a_file_beside_it(self):
+        def plant(s, base, outside):
+            os.makedirs(os.path.join(base, "pages"))
+            with open(os.path.join(base, "pages", "notes-of-the-user.txt"), "wb") as f:
+                f.write(b"the user's notes")
+            link("notes-of-the-user.txt", os.path.join(base, "pages", "text03.tx_"))
+
+        with Planted(self, plant) as s:
+            s.check_refused_at(2)
+            with open(os.path.join(s.base, "pages", "notes-of-the-user.txt"), "rb") as f:
+                self.assertEqual(f.read(), b"the user's notes")
+            self.assertTrue(os.path.islink(os.path.join(s.base, "pages", "text03.tx_")))
+
+
+if __name__ == "__main__":
+    unittest.main()
