@@ -109,8 +109,12 @@ TEST(PayloadResources, EveryRowExpandsWithTheLzFunctionsToItsOriginal) {
     }
 }
 
-// The table compiled into the setup describes the product's files as built.
-TEST(PlacedBytes, TheCompiledTableDescribesTheBuiltFiles) {
+// This only detects a stale build: the generator measures the table from these
+// same files, so a fault in the measuring would pass here. That the table holds
+// for the bytes an installation places is shown where files are placed: the
+// copy step checks every placed file against it, and the end-to-end copy
+// scenarios compare each installed file's size and CRC-32 with the table.
+TEST(PlacedBytes, TheCompiledTableIsMeasuredFromThisBuildsFiles) {
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         SCOPED_TRACE(destinationPath[row]);
         const Bytes file = readFile(genPath(std::string("originals") + destinationPath[row]));
