@@ -1,7 +1,8 @@
 #!/bin/bash
 # Shared Wine set-up, sourced by the scripts that run SETUP.EXE or the tests.
 #   wine_template DIR     boots a 32-bit prefix once into DIR (fonts, no window manager stall)
-#   wine_new_prefix DIR   copies the template into a fresh prefix DIR and exports WINEPREFIX
+#   wine_new_prefix DIR   a fresh prefix DIR/prefix linked from the template; exports WINEPREFIX
+#   wine_check_template   fails, naming them, if a run changed the template's files through links
 #   xvfb_start            starts Xvfb on a free display, exports DISPLAY and XVFB_PID
 #   xvfb_stop             stops that Xvfb by its process id
 #   wine_stop             stops the wineserver of WINEPREFIX
@@ -34,9 +35,14 @@ wine_new_prefix() {
     wine_template
     rm -rf "$dir"
     mkdir -p "$dir"
-    cp -a "$WINE_TEMPLATE/prefix" "$dir/prefix"
+    # Folders afresh, the files Wine writes copied, every other file hard-linked (harness.py).
+    WINE_TEMPLATE=$WINE_TEMPLATE python3 "$QUELT_ROOT/tests/e2e/harness.py" new-prefix "$dir" || return 1
     mkdir -p "$dir/home"
     export WINEPREFIX="$dir/prefix" HOME="$dir/home"
+}
+
+wine_check_template() {
+    WINE_TEMPLATE=$WINE_TEMPLATE python3 "$QUELT_ROOT/tests/e2e/harness.py" check-template
 }
 
 xvfb_start() {
