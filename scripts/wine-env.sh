@@ -1,7 +1,8 @@
 #!/bin/bash
 # Shared Wine set-up, sourced by the scripts that run SETUP.EXE or the tests.
 #   wine_template DIR     boots a 32-bit prefix once into DIR (fonts, no window manager stall)
-#   wine_new_prefix DIR   a fresh prefix DIR/prefix linked from the template; exports WINEPREFIX
+#   wine_new_prefix DIR [copy]   a fresh prefix DIR/prefix linked (or copied) from the template;
+#                         exports WINEPREFIX
 #   wine_check_template   fails, naming them, if a run changed the template's files through links
 #   xvfb_start            starts Xvfb on a free display, exports DISPLAY and XVFB_PID
 #   xvfb_stop             stops that Xvfb by its process id
@@ -31,12 +32,14 @@ wine_template() {
 }
 
 wine_new_prefix() {
-    local dir=$1
+    local dir=$1 mode=${2:-}
     wine_template
     rm -rf "$dir"
     mkdir -p "$dir"
-    # Folders afresh, the files Wine writes copied, every other file hard-linked (harness.py).
-    WINE_TEMPLATE=$WINE_TEMPLATE python3 "$QUELT_ROOT/tests/e2e/harness.py" new-prefix "$dir" || return 1
+    # Folders afresh, the files Wine writes copied, every other file hard-linked (harness.py);
+    # "copy": a prefix that is kept for later use shares no file with the template.
+    WINE_TEMPLATE=$WINE_TEMPLATE python3 "$QUELT_ROOT/tests/e2e/harness.py" new-prefix "$dir" \
+        ${mode:+--copy} || return 1
     mkdir -p "$dir/home"
     export WINEPREFIX="$dir/prefix" HOME="$dir/home"
 }

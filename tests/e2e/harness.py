@@ -822,13 +822,18 @@ def code_page(session):
 
 
 # Scripts outside Python use the same prefixes:
-#   harness.py new-prefix DIR   a prefix DIR/prefix from the template (booted first if need be)
+#   harness.py new-prefix DIR [--copy]   a prefix DIR/prefix from the template (booted first if
+#                               need be); --copy: every file copied, for a prefix kept for later use
 #   harness.py check-template   exit 1, naming them, if the template's files were changed through links
 if __name__ == "__main__":
     import sys
-    if len(sys.argv) == 3 and sys.argv[1] == "new-prefix":
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "new-prefix" and sys.argv[3:] in ([], ["--copy"]):
         ensure_template()
-        new_prefix(os.path.join(TEMPLATE, "prefix"), os.path.join(sys.argv[2], "prefix"))
+        if sys.argv[3:]:
+            subprocess.run(["cp", "-a", os.path.join(TEMPLATE, "prefix"), os.path.join(sys.argv[2], "prefix")],
+                           check=True)
+        else:
+            new_prefix(os.path.join(TEMPLATE, "prefix"), os.path.join(sys.argv[2], "prefix"))
     elif len(sys.argv) == 2 and sys.argv[1] == "check-template":
         damaged = template_damage(os.path.join(TEMPLATE, "prefix"), None)
         if damaged:
@@ -837,4 +842,4 @@ if __name__ == "__main__":
     elif len(sys.argv) == 2 and sys.argv[1] == "renew-template":
         renew_damaged_template()
     else:
-        sys.exit("usage: harness.py new-prefix DIR | check-template | renew-template")
+        sys.exit("usage: harness.py new-prefix DIR [--copy] | check-template | renew-template")
