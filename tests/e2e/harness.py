@@ -89,12 +89,14 @@ def ensure_template():
 
 
 # ---- prefixes ----
-# A prefix is the template's folders made afresh and its files hard-linked, except the files Wine
-# or a scenario writes in place: those are real copies. Measured by comparing the template with
-# prefixes after whole suites (size, time and inode of every file): Wine rewrites the registry
-# files and .update-timestamp, and the programs write into the user folders, ProgramData and the
-# .ini files; every other file is only read. A file replaced by rename or deleted leaves the
-# template's inode alone, so links are safe there too.
+# A prefix is the template's folders made afresh and its files hard-linked, except the files that
+# Wine or a scenario may write in place: those are real copies. Measured (inode, time and size of
+# every file of a copied prefix before and after a whole installation and a quiet uninstall):
+# Wine replaced the three registry files by rename and wrote no other existing file; the whole
+# suite then ran on linked prefixes with template_damage() finding nothing. The user folders,
+# ProgramData and the .ini files are copied too, being where programs keep what they change. A
+# file replaced by rename or deleted leaves the template's inode alone, and new files go into
+# the prefix's own folders.
 TEMPLATE_RECORD = ".files"
 OWN_COPIES = ("system.reg", "user.reg", "userdef.reg", ".update-timestamp", "drive_c/users/", "drive_c/ProgramData/",
               "drive_c/windows/win.ini", "drive_c/windows/system.ini")
