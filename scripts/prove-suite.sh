@@ -4,7 +4,7 @@
 # once, side by side (unit, Windows-side and end-to-end tests each, every one
 # with its own artifacts over the one build); then once more while every core
 # is kept busy by a CPU hog. Everything this script starts it stops by its ids.
-#   scripts/prove-suite.sh [RUNS]      (also: make prove)
+#   scripts/prove-suite.sh [RUNS]      (also: make prove; RUNS 0: only side by side and the hog)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -43,12 +43,13 @@ run() {
 # One whole suite over the built tree, beside others: `make test` would assemble dist/ again
 # while the others read it, so the build is made once before and each suite keeps its own logs.
 side_suite() {
-    local name=$1
+    local name=$1 failed=0
     {
-        ctest --test-dir build/native --output-on-failure -j "$cores" &&
-        bash scripts/run-wintests.sh build/win &&
-        QUELT_ARTIFACTS=$PWD/$log/$name E2E_JOBS=$jobs bash tests/e2e/run-all.sh dist
+        ctest --test-dir build/native --output-on-failure -j "$cores" || failed=1
+        bash scripts/run-wintests.sh build/win || failed=1
+        QUELT_ARTIFACTS=$PWD/$log/$name E2E_JOBS=$jobs bash tests/e2e/run-all.sh dist || failed=1
     } >"$log/$name.log" 2>&1
+    return $failed
 }
 
 side_by_side() {

@@ -48,25 +48,30 @@ wine_check_template() {
     WINE_TEMPLATE=$WINE_TEMPLATE python3 "$QUELT_ROOT/tests/e2e/harness.py" check-template
 }
 
+# The server picks a free display itself and writes its number once it listens (-displayfd):
+# scripts started at the same moment never share one. (Probing for a free number and starting
+# Xvfb on it is a race: the loser's Xvfb dies, the loser uses the winner's screen, and loses it
+# mid-test when the winner stops its own.)
 xvfb_start() {
-    local size=${1:-1024x768x24}
-    local n
-    for n in $(seq 90 190); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-        Xvfb :$n -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        local i
-        for i in $(seq 50); do
-            [ -e /tmp/.X11-unix/X$n ] && break
-            kill -0 $XVFB_PID 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 $XVFB_PID 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
-            export DISPLAY=:$n XVFB_PID
-            return 0
-        fi
+    local size=${1:-1024x768x24} number i
+    number=$(mktemp /tmp/quelt-xvfb.XXXXXX)
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 300); do
+        grep -q '[0-9]' "$number" && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
-    echo "no free X display" >&2
+    local display
+    display=$(tr -dc '0-9' <"$number")
+    rm -f "$number"
+    if [ -n "$display" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        export DISPLAY=:$display XVFB_PID
+        return 0
+    fi
+    echo "Xvfb did not start" >&2
+    kill "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
     return 1
 }
 
