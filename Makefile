@@ -3,7 +3,7 @@
 #   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios
 #   make dist   only build the setup medium into dist/
 #   make bench  benchmarks that print figures
-#   make prove  the whole suite three times under doubled end-to-end jobs, then beside a CPU hog
+#   make prove  the whole suite three times under doubled end-to-end jobs, three at once, beside a CPU hog
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN := build/win
@@ -49,17 +49,18 @@ test: unit wintest e2e
 bench: dist
 	bash tools/bench/run-all.sh
 
-# The suite under load: three runs with twice the cores in end-to-end jobs, one beside a CPU hog.
+# The suite under load: three runs with twice the cores in end-to-end jobs, three side by side, one beside a CPU hog.
 prove: deps
 	bash scripts/prove-suite.sh
 
 clean:
 	rm -rf build dist
 
-# The README's pictures of every page and browser, taken by the headless walk.
+# The README's pictures of every page and browser, taken by the headless walk on a drive of fixed
+# size and at a fixed copy row, so that every machine takes the same files (mounts: needs root).
 .PHONY: pictures
 pictures: dist
-	QUELT_DRIVER=$(CURDIR)/$(WIN)/tests/e2e/qdrive.exe python3 tests/e2e/walk.py dist --out docs/pages
+	QUELT_DRIVER=$(CURDIR)/$(WIN)/tests/e2e/qdrive.exe python3 tests/e2e/walk.py dist --out docs/pages --fixed
 
 # Random walks through the setup (tests/e2e/monkey.py): MONKEY_WALKS walks, MONKEY_JOBS at a time.
 MONKEY_WALKS ?= 200

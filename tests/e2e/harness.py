@@ -14,6 +14,7 @@ build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, defa
 build/wine-template), QUELT_ARTIFACTS (default artifacts/).
 """
 import collections
+import json
 import os
 import selectors
 import shutil
@@ -80,10 +81,116 @@ def wine_env(prefix, home, display=None):
 
 def ensure_template():
     """Boots the template prefix once (scripts/wine-env.sh wine_template)."""
-    if os.path.exists(os.path.join(TEMPLATE, ".ready")):
-        return
-    subprocess.run(["bash", "-c", 'source "$1/scripts/wine-env.sh"; wine_template "$2"', "_", ROOT, TEMPLATE],
-                   check=True, stdin=subprocess.DEVNULL)
+    if not os.path.exists(os.path.join(TEMPLATE, ".ready")):
+        subprocess.run(["bash", "-c", 'source "$1/scripts/wine-env.sh"; wine_template "$2"', "_", ROOT, TEMPLATE],
+                       check=True, stdin=subprocess.DEVNULL)
+    if not os.path.exists(os.path.join(TEMPLATE, TEMPLATE_RECORD)):
+        record_template(os.path.join(TEMPLATE, "prefix"), os.path.join(TEMPLATE, TEMPLATE_RECORD))
+
+
+# ---- prefixes ----
+# A prefix is the template's folders made afresh and its files hard-linked, except the files that
+# Wine or a scenario may write in place: those are real copies. Measured (inode, time and size of
+# every file of a copied prefix before and after a whole installation and a quiet uninstall):
+# Wine replaced the three registry files by rename and wrote no other existing file; the whole
+# suite then ran on linked prefixes with template_damage() finding nothing. The user folders,
+# ProgramData and the .ini files are copied too, being where programs keep what they change. A
+# file replaced by rename or deleted leaves the template's inode alone, and new files go into
+# the prefix's own folders.
+TEMPLATE_RECORD = ".files"
+OWN_COPIES = ("system.reg", "user.reg", "userdef.reg", ".update-timestamp", "drive_c/users/", "drive_c/ProgramData/",
+              "drive_c/windows/win.ini", "drive_c/windows/system.ini")
+
+
+def _own_copy(relative):
+    return any(relative == c or (c.endswith("/") and relative.startswith(c)) for c in OWN_COPIES)
+
+
+def _file_facts(st):
+    return [st.st_size, st.st_mtime_ns, st.st_mode]
+
+
+def record_template(prefix, record):
+    """Writes size, time and mode of every linked file of the template, for template_damage()."""
+    facts = {}
+    for folder, _, files in os.walk(prefix):
+        for name in files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, prefix)
+            st = os.lstat(path)
+            if not _own_copy(relative) and not os.path.islink(path):
+                facts[relative] = _file_facts(st)
+    work = record + ".tmp%d" % os.getpid()
+    with open(work, "w") as f:
+        json.dump(facts, f)
+    os.replace(work, record)
+
+
+def new_prefix(template, prefix):
+    """Makes prefix from the template: folders and symbolic links afresh, files hard-linked or
+    copied (OWN_COPIES). Returns the bytes this process wrote for it."""
+    written = _written_bytes()
+    for folder, dirs, files in os.walk(template):
+        relative = os.path.relpath(folder, template)
+        target = prefix if relative == "." else os.path.join(prefix, relative)
+        os.mkdir(target)
+        shutil.copystat(folder, target)
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                os.symlink(os.readlink(path), os.path.join(target, name))
+                if name in dirs:
+                    dirs.remove(name)  # a link to a folder is not walked into
+            elif name in files:
+                rel = name if relative == "." else os.path.join(relative, name)
+                if _own_copy(rel):
+                    shutil.copy2(path, os.path.join(target, name))
+                else:
+                    os.link(path, os.path.join(target, name))
+    return _written_bytes() - written
+
+
+def template_damage(template, prefix):
+    """The template's files that a run in prefix changed through a shared link (written in place,
+    or its mode changed): each one is a file that OWN_COPIES must name."""
+    try:
+        with open(os.path.join(os.path.dirname(template), TEMPLATE_RECORD)) as f:
+            facts = json.load(f)
+    except OSError:
+        return []
+    damaged = []
+    for relative, known in facts.items():
+        try:
+            st = os.lstat(os.path.join(template, relative))
+        except OSError:
+            damaged.append(relative + " (gone)")
+            continue
+        if _file_facts(st) != known:
+            damaged.append(relative)
+    return damaged
+
+
+def renew_damaged_template():
+    """Before scenarios run side by side: a template that an earlier run changed through a link
+    is booted again (and the files are named, for OWN_COPIES)."""
+    ensure_template()
+    damaged = template_damage(os.path.join(TEMPLATE, "prefix"), None)
+    if damaged:
+        print("the Wine template was changed through a prefix's links (%s); booting it again" % damaged[:5])
+        shutil.rmtree(TEMPLATE)
+        ensure_template()
+
+
+def _written_bytes():
+    """Bytes this process has caused to be written to storage so far (Linux task accounting)."""
+    try:
+        with open("/proc/self/io") as f:
+            for line in f:
+                if line.startswith("write_bytes:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
 
 
 class Image:
@@ -240,7 +347,18 @@ class Session:
         self.prefix = os.path.join(self.dir, "prefix")
         self.home = os.path.join(self.dir, "home")
         os.makedirs(self.home)
-        subprocess.run(["cp", "-a", os.path.join(TEMPLATE, "prefix"), self.prefix], check=True)
+        started = time.monotonic()
+        if self.keep:
+            # A kept prefix outlives the check of the template in close(): it shares no file.
+            copy = subprocess.Popen(["cp", "-a", os.path.join(TEMPLATE, "prefix"), self.prefix])
+            _, status, usage = os.wait4(copy.pid, 0)
+            copy.returncode = os.waitstatus_to_exitcode(status)
+            if copy.returncode != 0:
+                raise E2EError("the template could not be copied")
+            self.setup_bytes = usage.ru_oublock * 512
+        else:
+            self.setup_bytes = new_prefix(os.path.join(TEMPLATE, "prefix"), self.prefix)
+        self.setup_seconds = time.monotonic() - started
         self.prepare_prefix()
         self.log = open(os.path.join(self.dir, "wine.log"), "wb")
         self._start_xvfb()
@@ -329,6 +447,10 @@ class Session:
         if getattr(self, "log", None):
             self.log.close()
             self.log = None
+        damaged = []
+        if self.dir and os.path.isdir(getattr(self, "prefix", "")):
+            damaged = template_damage(os.path.join(TEMPLATE, "prefix"), self.prefix)
+            self._log_prefix_cost()
         if self.dir and not self.keep:
             for letter in "defghijklmnopqrstuvwxy":  # drives may point at mounts the test made
                 path = os.path.join(self.prefix, "dosdevices", letter + ":")
@@ -336,6 +458,25 @@ class Session:
                     os.unlink(path)
             shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
+        if damaged:
+            raise E2EError("the template's files %s were changed through a prefix's links (in this scenario or "
+                           "one beside it): name them in OWN_COPIES and boot the template again" % damaged[:5])
+
+    def _log_prefix_cost(self):
+        """With QUELT_PREFIX_LOG set, one JSON line for this scenario: what its prefix cost to
+        make, and what the prefix holds of its own at the end (files not shared with the template)."""
+        log = os.environ.get("QUELT_PREFIX_LOG")
+        if not log or not hasattr(self, "setup_bytes"):
+            return
+        own = 0
+        for folder, _, files in os.walk(self.prefix):
+            for name in files:
+                st = os.lstat(os.path.join(folder, name))
+                if st.st_nlink == 1:
+                    own += st.st_blocks * 512
+        with open(log, "a") as f:
+            f.write(json.dumps({"name": self.name, "setup_bytes": self.setup_bytes,
+                                "setup_seconds": round(self.setup_seconds, 3), "own_bytes_at_end": own}) + "\n")
 
     def save_failure(self):
         folder = os.path.join(ARTIFACTS, "e2e-failures")
@@ -680,3 +821,27 @@ def code_page(session):
     if rc != 0:
         raise E2EError("no code page")
     return int(rows[0][1]), int(rows[0][2])
+
+
+# Scripts outside Python use the same prefixes:
+#   harness.py new-prefix DIR [--copy]   a prefix DIR/prefix from the template (booted first if
+#                               need be); --copy: every file copied, for a prefix kept for later use
+#   harness.py check-template   exit 1, naming them, if the template's files were changed through links
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "new-prefix" and sys.argv[3:] in ([], ["--copy"]):
+        ensure_template()
+        if sys.argv[3:]:
+            subprocess.run(["cp", "-a", os.path.join(TEMPLATE, "prefix"), os.path.join(sys.argv[2], "prefix")],
+                           check=True)
+        else:
+            new_prefix(os.path.join(TEMPLATE, "prefix"), os.path.join(sys.argv[2], "prefix"))
+    elif len(sys.argv) == 2 and sys.argv[1] == "check-template":
+        damaged = template_damage(os.path.join(TEMPLATE, "prefix"), None)
+        if damaged:
+            print("the Wine template's files were changed through a prefix's links: %s" % damaged)
+            sys.exit(1)
+    elif len(sys.argv) == 2 and sys.argv[1] == "renew-template":
+        renew_damaged_template()
+    else:
+        sys.exit("usage: harness.py new-prefix DIR [--copy] | check-template | renew-template")

@@ -1,7 +1,11 @@
 # Random walks through the setup: a user who clicks, types, picks drives, double-clicks in the
 # lists and answers every question either way, chosen from a seed. Each walk is checked as a whole.
-"""monkey.py walk SEED [--quiet]          one walk, its actions printed as they happen
-   monkey.py run [--walks N] [--jobs J] [--first SEED] [--seeds A,B]   N walks, J at a time, then a table
+"""monkey.py walk SEED [--quiet] [--kind K]   one walk, its actions printed as they happen
+   monkey.py run [--walks N] [--jobs J] [--first SEED] [--seeds A,B] [--kind K]   N walks, J at a time, then a table
+
+Kinds: plain (the default, described below), and over-earlier: the product is installed first,
+then a walk installs into the earlier directory and cancels during the copy; its oracle is that
+the machine (files and registry) is as it was before the second run.
 
 A walk looks at the window that is up (a page by its controls, a browser, a message box by its
 caption), picks one of that window's legal actions from its seed, and stops picking after a
@@ -241,6 +245,7 @@ class Walk:
         self.waiting_rng = random.Random(seed * 7919 + 1)
         self.say = say
         self.actions = []            # what the walker did, in order
+        self.events = []             # actions (by index into actions) and the boxes seen, in order
         self.failures = []           # broken rules
         self.closings = {}           # closing message box -> its ending
         self.boxes_seen = {}         # box hwnd -> (caption, text)
@@ -263,6 +268,7 @@ class Walk:
 
     def act(self, name, fn):
         self.actions.append(name)
+        self.events.append(len(self.actions) - 1)
         self.say("  %3d %s" % (len(self.actions), name))
         try:
             fn()
@@ -478,6 +484,7 @@ class Walk:
             if w.kind == "box" and w.hwnd not in self.boxes_seen:
                 text = w.control_text(0xFFFF) or ""
                 self.boxes_seen[w.hwnd] = (w.title, text)
+                self.events.append("box %r: %s" % (w.title, text.replace("\n", " | ")))
                 self.say("      box %r: %r" % (w.title, text[:120]))
                 if (w.title, text) in CLOSING:
                     self.closings[w.hwnd] = CLOSING[(w.title, text)]
@@ -775,11 +782,135 @@ def walk(seed, say=print):
         product, other_keys = w.product_keys(reg_before, snapshot_registry(s.prefix))
         w.state = "?"
         w.check_state(s, product, other_keys, files_before)
+    events = [w.actions[e] if isinstance(e, int) else e for e in w.events]
     record.update(actions=len(w.actions), ending=w.ending, state=w.state, failures=w.failures, trace=w.actions,
+                  events=events, directory=w.next_accepted or (w.next_dirs[-1] if w.next_dirs else None),
                   boxes=list(w.boxes_seen.values()), seconds=round(time.monotonic() - started, 1))
     say("seed %d: %d actions, ending %s, state %s: %s" % (seed, len(w.actions), w.ending, w.state,
                                                         "; ".join(w.failures) if w.failures else "pass"))
     return record
+
+
+# ---- a walk over an earlier installation, cancelled during the copy ----
+
+class OverEarlierWalk(Walk):
+    """The product is installed first (scripted, default answers). Then the walk installs again
+    into the directory the setup proposes, the earlier installation's, and cancels during the
+    copy: a cancel answered Yes there must leave the machine as it was before the second run,
+    the earlier installation whole and registered. Before the copy, cancel questions are answered
+    No and the folder is not changed; the copy page is cancelled at a row drawn from the seed."""
+
+    def options(self, s, w, finishing):
+        click = lambda cid: (lambda: s.click(w.hwnd, cid))  # noqa: E731
+        pair = lambda a, b: (lambda: s._act("clicks", hx(w.hwnd), a, b))  # noqa: E731
+        key = lambda k: (lambda: s.key(w.hwnd, k))  # noqa: E731
+        if w.kind == "agreement" and not finishing:
+            return [(6, "I Agree", click(IDOK)), (2, "Enter", key("Enter")), (1, "Cancel", click(IDCANCEL)),
+                    (0.5, "I Agree+I Agree queued", pair(IDOK, IDOK))]
+        if w.kind == "destination" and not finishing:
+            return [(5, "Next", click(IDOK)), (2, "Enter", key("Enter")), (1, "Cancel", click(IDCANCEL)),
+                    (1, "Next+Next queued", pair(IDOK, IDOK)), (0.5, "Tab", key("Tab"))]
+        return super().options(s, w, finishing)
+
+    def plan_copy(self):
+        if self.copy_plan is not None and self.copy_plan[1] == "done":
+            return
+        name = self.rng.choice(["Cancel", "Cancel", "Escape", "Cancel+Cancel queued"])
+        self.copy_plan = (self.rng.randint(0, 20), name)
+
+    def copy_options(self, s, w, finishing, click, pair, key):
+        options = super().copy_options(s, w, False, click, pair, key)
+        if options[0][1] != "wait":
+            self.copy_plan = (99, "done")  # one cancel only
+        return options
+
+    def box_options(self, s, w, finishing):
+        text = w.control_text(0xFFFF) or ""
+        click = lambda cid: (lambda: s.click(w.hwnd, cid))  # noqa: E731
+        label = "%r: " % (w.title,)
+        if text in CANCEL_QUESTIONS:
+            during_copy = "All installed files will be removed" in text
+            return [(1, label + ("Yes" if during_copy else "No"), click(IDYES if during_copy else IDNO))]
+        if text == EXISTS_TEXT:
+            return [(1, label + "Yes", click(IDYES))]
+        return super().box_options(s, w, finishing)
+
+
+def install_once(s):
+    """A whole installation with the default buttons, as a first user made it; Wine is stopped
+    afterwards, so that the registry files hold it."""
+    s.start_setup(s.medium_root, exe="D:\\SETUP.EXE")
+    s.main_window(timeout=30)
+    seen = []
+    while True:
+        page = s.wait_page(timeout=120, exclude=seen)
+        seen.append(page)
+        try:
+            button = s.control(page.hwnd, IDOK).text
+        except E2EError:
+            continue  # the copy page has no default button: it ends by itself
+        s.click(page.hwnd, IDOK)
+        if button == "Finnish":
+            break
+    box = s.answer_message_box(IDOK, timeout=60, caption="Setup")
+    if box.text != SUCCESS_TEXT or s.wait_exit(30) != 0:
+        raise E2EError("the first installation did not succeed: %r" % (box.text,))
+    s.stop_wine()
+    s.main = None
+
+
+def walk_over_earlier(seed, say=print):
+    """A walk of the kind OverEarlierWalk; the oracle: the files of C:, D: (but for the medium's
+    two payload files) and E:, and the registry, equal what they were before the second run."""
+    w = OverEarlierWalk(seed, say)
+    say("walk over an earlier installation, seed %d" % seed)
+    record = {"seed": seed, "kind": "over-earlier"}
+    started = time.monotonic()
+    with MonkeySession("monkey-over-%d" % seed) as s:
+        s.medium_root = "D:\\"
+        install_once(s)
+        files_before = snapshot_files(s.roots)
+        reg_before = snapshot_registry(s.prefix)
+        try:
+            w.run(s)
+        except E2EError as e:
+            w.failures.append("the walk broke off: %s" % str(e).splitlines()[0][:200])
+            w.ending = w.ending or "broken"
+        try:
+            rc, rows = s.driver.call("windows", "--any")
+            others = [r[3] for r in rows if r[0] == "window"]
+        except E2EError:
+            others = []
+        s.stop_wine()
+        with open(os.path.join(s.dir, "wine.log"), "rb") as f:
+            w.check_crash(s, f.read().decode("latin-1"), others)
+        if not any(a.startswith("copy: ") and " at row " in a for a in w.actions):
+            w.failures.append("the walk did not reach its cancel during the copy (inconclusive)")
+        elif w.ending != "cancelled":
+            w.failures.append("ending %r after a cancel answered Yes during the copy" % w.ending)
+        after = snapshot_files(s.roots)
+        changed = ["%s %s" % ("removed" if p not in after else "wrote" if p not in files_before else "changed", p)
+                   for p in sorted(set(files_before) | set(after))
+                   if files_before.get(p) != after.get(p) and p.upper() not in ("D:\\" + n.upper() for n in PAYLOAD_LEFT)
+                   and not (p in files_before and p in after and files_before[p][0] and after[p][0])]
+        if changed:
+            w.failures.append("the machine is not as before the run: %s%s" % (", ".join(changed[:6]),
+                                                                         " ..." if len(changed) > 6 else ""))
+        reg_after = snapshot_registry(s.prefix)
+        keys = ["%s [%s]" % ident for ident in sorted(set(reg_before) | set(reg_after))
+                if reg_before.get(ident) != reg_after.get(ident) and not any(p.match(ident[1]) for p in WINE_KEY_NOISE)]
+        if keys:
+            w.failures.append("registry keys not as before the run: %s" % ", ".join(keys[:5]))
+        w.state = "as before" if not changed and not keys else "changed"
+    events = [w.actions[e] if isinstance(e, int) else e for e in w.events]
+    record.update(actions=len(w.actions), ending=w.ending, state=w.state, failures=w.failures, trace=w.actions,
+                  events=events, boxes=list(w.boxes_seen.values()), seconds=round(time.monotonic() - started, 1))
+    say("seed %d over an earlier installation: %d actions, ending %s, machine %s: %s" % (
+        seed, len(w.actions), w.ending, w.state, "; ".join(w.failures) if w.failures else "pass"))
+    return record
+
+
+KINDS = {"plain": walk, "over-earlier": walk_over_earlier}
 
 
 # ---- many walks ----
@@ -802,7 +933,7 @@ def likely_fault(record):
     return ", ".join(guesses) or "new?"
 
 
-def run_many(seeds, jobs, out_dir):
+def run_many(seeds, jobs, out_dir, kind="plain"):
     ensure_template()  # once, before the walks start side by side
     os.makedirs(out_dir, exist_ok=True)
 
@@ -811,7 +942,8 @@ def run_many(seeds, jobs, out_dir):
         result = os.path.join(out_dir, "seed-%d.json" % seed)
         with open(log, "w") as f:
             try:
-                subprocess.run([sys.executable, os.path.abspath(__file__), "walk", str(seed), "--json", result],
+                subprocess.run([sys.executable, os.path.abspath(__file__), "walk", str(seed), "--json", result,
+                                "--kind", kind],
                                stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                timeout=WALK_SECONDS + 180)
             except subprocess.TimeoutExpired:
@@ -845,6 +977,7 @@ def main():
     sub = parser.add_subparsers(dest="command", required=True)
     one = sub.add_parser("walk")
     one.add_argument("seed", type=int)
+    one.add_argument("--kind", choices=sorted(KINDS), default="plain")
     one.add_argument("--json")
     one.add_argument("--quiet", action="store_true")
     many = sub.add_parser("run")
@@ -853,18 +986,19 @@ def main():
     many.add_argument("--first", type=int, default=1)
     many.add_argument("--seeds", help="these seeds (1,5,9) instead of --first and --walks")
     many.add_argument("--out", default=os.path.join(ARTIFACTS, "monkey"))
+    many.add_argument("--kind", choices=sorted(KINDS), default="plain")
     args = parser.parse_args()
     # A stop from outside still ends Wine and the X screen of the walk.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
     if args.command == "walk":
-        rec = walk(args.seed, say=(lambda *_: None) if args.quiet else (lambda m: print(m, flush=True)))
+        rec = KINDS[args.kind](args.seed, say=(lambda *_: None) if args.quiet else (lambda m: print(m, flush=True)))
         if args.json:
             with open(args.json, "w") as f:
                 json.dump(rec, f)
         return 1 if rec["failures"] else 0
     seeds = ([int(x) for x in args.seeds.split(",")] if args.seeds else
              list(range(args.first, args.first + args.walks)))
-    return run_many(seeds, args.jobs, args.out)
+    return run_many(seeds, args.jobs, args.out, args.kind)
 
 
 if __name__ == "__main__":

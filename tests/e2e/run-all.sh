@@ -17,6 +17,8 @@ jobs=${E2E_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 [ -f "$QUELT_DRIVER" ] || { echo "no driver at $QUELT_DRIVER (make win)" >&2; exit 1; }
 source "$root/scripts/wine-env.sh"
 wine_template "$WINE_TEMPLATE"
+# The prefixes share the template's files: one that an earlier run changed is booted again.
+python3 "$here/harness.py" renew-template || exit 1
 
 logs=$QUELT_ARTIFACTS/e2e-logs
 rm -rf "$logs" "$QUELT_ARTIFACTS/e2e-failures"

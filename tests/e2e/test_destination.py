@@ -82,8 +82,11 @@ class Destination(Session):
         for item in self.list_items(self.browser.hwnd, FOLDER_LIST):
             if item.text == text and item.image == image:
                 self.list_double_click(self.browser.hwnd, FOLDER_LIST, item.index, mouse=mouse)
-                deadline = time.monotonic() + 5
-                while self.path_line() == before and time.monotonic() < deadline:
+                # A loaded machine may take seconds to fill the list: the line is waited for, long.
+                deadline = time.monotonic() + 60
+                while self.path_line() == before:
+                    if time.monotonic() > deadline:
+                        raise E2EError("the path line stayed %r after the double-click on %r" % (before, text))
                     time.sleep(0.05)
                 return
         raise E2EError("no item %r with image %d in %s" % (text, image, self.items()))

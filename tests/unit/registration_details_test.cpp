@@ -6,36 +6,37 @@
 #include "install/registration.h"
 #include "install/registration_details.h"
 
-TEST(UninstallDetails, TableTextsAndNumbersForAnInstallationWithABlank) {
+// What each kind of detail gives for a directory with a blank; every row of
+// the table is a text or a number as its kind says.
+TEST(UninstallDetails, TextsAndNumbersForAnInstallationWithABlank) {
     const char *installDir = "C:\\Program Files\\Quelt";
-    struct Expected {
-        const char *name;
+    const struct {
+        DetailData data;
         const char *text;  // null for a number
         uint32_t number;
     } expected[] = {
-        {"DisplayIcon", "C:\\Program Files\\Quelt\\quelt.exe", 0},
-        {"DisplayVersion", "1.0", 0},
-        {"Publisher", "Quelt", 0},
-        {"InstallLocation", "C:\\Program Files\\Quelt", 0},
-        {"QuietUninstallString", "\"C:\\Program Files\\Quelt\\removeapp.exe\" /S", 0},
-        {"EstimatedSize", nullptr, 1941},
-        {"NoModify", nullptr, 1},
-        {"NoRepair", nullptr, 1},
+        {DETAIL_ICON, "C:\\Program Files\\Quelt\\quelt.exe", 0},
+        {DETAIL_VERSION, "1.0", 0},
+        {DETAIL_PUBLISHER, "Quelt", 0},
+        {DETAIL_LOCATION, "C:\\Program Files\\Quelt", 0},
+        {DETAIL_QUIET_COMMAND, "\"C:\\Program Files\\Quelt\\removeapp.exe\" /S", 0},
+        {DETAIL_SIZE, nullptr, 1941},
+        {DETAIL_ONE, nullptr, 1},
     };
-    ASSERT_EQ(sizeof uninstallDetails / sizeof uninstallDetails[0], sizeof expected / sizeof expected[0]);
-    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) {
-        const UninstallDetail &row = uninstallDetails[i];
-        EXPECT_STREQ(row.name, expected[i].name);
+    for (const auto &e : expected) {
         char text[REGISTRY_TEXT_SIZE] = "x";
-        EXPECT_EQ(row.number, expected[i].text == nullptr) << row.name;
-        if (expected[i].text) {
-            ASSERT_TRUE(buildDetailText(text, sizeof text, row.data, installDir)) << row.name;
-            EXPECT_STREQ(text, expected[i].text);
+        if (e.text) {
+            ASSERT_TRUE(buildDetailText(text, sizeof text, e.data, installDir)) << e.text;
+            EXPECT_STREQ(text, e.text);
         } else {
-            EXPECT_FALSE(buildDetailText(text, sizeof text, row.data, installDir)) << row.name;
+            EXPECT_FALSE(buildDetailText(text, sizeof text, e.data, installDir)) << e.number;
             EXPECT_STREQ(text, "");
-            EXPECT_EQ(detailNumber(row.data, 1987362), expected[i].number) << row.name;
+            EXPECT_EQ(detailNumber(e.data, 1987362), e.number);
         }
+    }
+    for (const UninstallDetail &row : uninstallDetails) {
+        char text[REGISTRY_TEXT_SIZE];
+        EXPECT_EQ(row.number, !buildDetailText(text, sizeof text, row.data, installDir)) << row.name;
     }
     // Quoted whether or not the directory has a blank: the switch must stay outside the path.
     char text[REGISTRY_TEXT_SIZE];

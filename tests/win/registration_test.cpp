@@ -133,43 +133,63 @@ TEST_F(Registration, TheUninstallKeyIsNamedWithoutALeadingBackslash) {
     EXPECT_EQ(readValue(UNINSTALL_KEY, "UninstallString").text, "C:\\Quelt\\removeapp.exe");
 }
 
-TEST(RegistrationDetails, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
-    // Written under a base key of this test's own, so that no other test
-    // meets an uninstall entry naming this short-lived directory.
-    const char *testBase = "Software\\Quelt tests\\details";
-    HKEY base;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, testBase, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &base, nullptr),
-              ERROR_SUCCESS);
-    HKEY entry;
-    ASSERT_EQ(RegCreateKeyExA(base, UNINSTALL_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(entry);
+namespace {
 
-    // An installation directory with two of the manifest's files in it and
-    // one that is not the product's: the estimated size is that of the two,
-    // rounded up to whole kilobytes.
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    const std::string installDir = std::string(temp) + "quelt details test";
-    CreateDirectoryA(installDir.c_str(), nullptr);
-    const struct {
+// An installation directory with two of the manifest's files in it and one
+// that is not the product's, and its details written under a base key of the
+// test's own (no other test meets an uninstall entry naming this short-lived
+// directory). Both names carry the process id: ctest runs tests side by side.
+class RegistrationDetails : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testBase = "Software\\Quelt tests\\details " + std::to_string(GetCurrentProcessId());
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, testBase.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &base,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        HKEY made;
+        ASSERT_EQ(RegCreateKeyExA(base, UNINSTALL_SUBKEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(made);
+
+        char temp[MAX_PATH];
+        ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+        installDir = std::string(temp) + "quelt details " + std::to_string(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryA(installDir.c_str(), nullptr));
+        for (const auto &file : files) {
+            HANDLE handle = CreateFileA((installDir + file.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        0, nullptr);
+            ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+            SetFilePointer(handle, static_cast<LONG>(file.size), nullptr, FILE_BEGIN);
+            SetEndOfFile(handle);
+            CloseHandle(handle);
+        }
+        ASSERT_TRUE(writeUninstallDetails(base, installDir.c_str()));
+        const std::string keyPath = testBase + "\\" + UNINSTALL_SUBKEY;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+    }
+
+    void TearDown() override {
+        if (entry) RegCloseKey(entry);
+        for (const auto &file : files) DeleteFileA((installDir + file.name).c_str());
+        RemoveDirectoryA(installDir.c_str());
+        if (base) {
+            RegDeleteKeyA(base, UNINSTALL_SUBKEY);
+            RegDeleteKeyA(base, "Uninstall");
+            RegCloseKey(base);
+        }
+        RegDeleteKeyA(HKEY_CURRENT_USER, testBase.c_str());
+    }
+
+    struct File {
         const char *name;
         DWORD size;
-    } files[] = {{"\\quelt.exe", 5000}, {"\\notes.wri", 3000}, {"\\not-installed.txt", 90000}};
-    for (const auto &file : files) {
-        HANDLE handle = CreateFileA((installDir + file.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                    nullptr);
-        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-        SetFilePointer(handle, static_cast<LONG>(file.size), nullptr, FILE_BEGIN);
-        SetEndOfFile(handle);
-        CloseHandle(handle);
-    }
-    EXPECT_TRUE(writeUninstallDetails(base, installDir.c_str()));
-    for (const auto &file : files) DeleteFileA((installDir + file.name).c_str());
-    RemoveDirectoryA(installDir.c_str());
+    };
+    static constexpr File files[] = {{"\\quelt.exe", 5000}, {"\\notes.wri", 3000}, {"\\not-installed.txt", 90000}};
+    std::string testBase, installDir;
+    HKEY base = nullptr, entry = nullptr;
+};
 
-    const std::string keyPath = std::string(testBase) + "\\" + UNINSTALL_SUBKEY;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &entry), ERROR_SUCCESS);
+TEST_F(RegistrationDetails, TextsNameTheInstallationAndQuoteTheQuietCommand) {
     const struct {
         const char *name;
         std::string text;
@@ -189,6 +209,11 @@ TEST(RegistrationDetails, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
         EXPECT_EQ(size, row.text.size() + 1) << row.name << ": the size counts the NUL";
         EXPECT_EQ(std::string(text), row.text) << row.name;
     }
+}
+
+// 5000 + 3000 bytes of the manifest's files are 8 kilobytes rounded up; the
+// file that is not the product's is not counted.
+TEST_F(RegistrationDetails, NumbersAreDwordsAndTheSizeCountsOnlyTheInstalledFiles) {
     const struct {
         const char *name;
         DWORD number;
@@ -200,9 +225,6 @@ TEST(RegistrationDetails, TheUninstallEntryCarriesWhatAddRemoveProgramsShows) {
         EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << row.name;
         EXPECT_EQ(number, row.number) << row.name;
     }
-    RegCloseKey(entry);
-    RegDeleteKeyA(base, UNINSTALL_SUBKEY);
-    RegDeleteKeyA(base, "Uninstall");
-    RegCloseKey(base);
-    RegDeleteKeyA(HKEY_CURRENT_USER, testBase);
 }
+
+}  // namespace

@@ -25,8 +25,10 @@ listed=$(xorriso -indev "$iso" -find / -type f 2>/dev/null | tr -d "'" | sort)
 expected=$(cd "$work/first" && ls | grep -v '^quelt\.iso$' | sed 's|^|/|' | sort)
 [ "$listed" = "$expected" ] || fail "holds $(echo $listed), not the medium's $(echo $expected)"
 [ "$(echo "$listed" | wc -l)" -eq 11 ] || fail "holds $(echo "$listed" | wc -l) files, not SETUP.EXE and ten"
-# Joliet keeps the names as they are, lower case included.
-echo "$listed" | grep -qx '/text01.tx_' || fail "the Joliet names are missing"
+# Joliet keeps the names as they are, lower case included. Read without Rock Ridge (which
+# keeps them too), xorriso takes the Joliet tree; an image without one shows TEXT01.TX_.
+joliet=$(xorriso -read_fs norock -indev "$iso" -find / -type f 2>/dev/null | tr -d "'" | sort)
+[ "$joliet" = "$expected" ] || fail "the Joliet names are missing: without Rock Ridge it holds $(echo $joliet)"
 for f in $listed; do
     xorriso -osirrox on -indev "$iso" -extract "$f" "$work/extracted" >/dev/null 2>&1
     cmp -s "$work/extracted" "$work/first$f" || fail "$f differs from the medium's file"
