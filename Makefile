@@ -6,7 +6,20 @@
 #   make prove  the whole suite three times under doubled end-to-end jobs, then beside a CPU hog
 JOBS ?= $(shell nproc)
 NATIVE := build/native
-WIN := build/win
+WIN ?= build/win
+DIST ?= dist
+# The product folder (product.ini and files/); empty builds the generated sample.
+# Both trees are configured with it on every run, so changing it reconfigures.
+PRODUCT ?=
+PRODUCT_DIR := $(if $(PRODUCT),$(abspath $(PRODUCT)))
+# Signing: SIGN_CERT with SIGN_KEY (PEM), or SIGN_CERT alone (PKCS#12);
+# SIGN_PASS_FILE holds a password; SIGN_TIMESTAMP_URL a timestamp server.
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_PASS_FILE ?=
+SIGN_TIMESTAMP_URL ?=
+# What the Windows tree builds: everything, or (for a medium alone) "setup".
+WIN_TARGETS ?= all
 # The packer that compresses the medium, built optimised and without sanitizers.
 PACKER := build/packer
 
@@ -16,7 +29,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 native: deps
-	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DQUELT_PRODUCT="$(PRODUCT_DIR)" >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS)
 
 packer: deps
@@ -26,11 +39,13 @@ packer: deps
 win: native packer
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	    -DQUELT_NATIVE_BIN=$(CURDIR)/$(NATIVE)/bin -DQUELT_PACKER=$(CURDIR)/$(PACKER)/bin/szdd \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-	cmake --build $(WIN) -j $(JOBS)
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DQUELT_PRODUCT="$(PRODUCT_DIR)" \
+	    -DQUELT_SIGN_CERT="$(SIGN_CERT)" -DQUELT_SIGN_KEY="$(SIGN_KEY)" \
+	    -DQUELT_SIGN_PASS_FILE="$(SIGN_PASS_FILE)" -DQUELT_SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" >/dev/null
+	cmake --build $(WIN) -j $(JOBS) --target $(WIN_TARGETS)
 
 dist: win
-	bash scripts/make-dist.sh $(WIN) dist
+	bash scripts/make-dist.sh $(WIN) $(DIST)
 
 run: dist
 	bash scripts/run-setup.sh dist
