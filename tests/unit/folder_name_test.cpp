@@ -139,20 +139,20 @@ TEST(Destination, JudgedInTheOrderNameNamesPathDriveSpace) {
         uint32_t freeKb;
         DestinationVerdict expected;
     } cases[] = {
-        {"C:\\Program files", "Quelt", false, 6440, DESTINATION_OK},
-        {"C:\\", "Quelt", false, 6440, DESTINATION_OK},
+        {"C:\\Program files", "Quelt", false, REQUIRED_KB, DESTINATION_OK},
+        {"C:\\", "Quelt", false, REQUIRED_KB, DESTINATION_OK},
         {"C:\\Program files", "", true, 0, DESTINATION_NO_NAME},
         {"C:\\Program files", "..\\..\\windows", true, 0, DESTINATION_BAD_NAME},
-        {"C:\\Program files", "..", false, 6440, DESTINATION_BAD_NAME},
-        {"C:\\Program files\\..", "Quelt", false, 6440, DESTINATION_BAD_NAME},
-        {"C:\\Program files", "LPT3.x", false, 6440, DESTINATION_BAD_NAME},
+        {"C:\\Program files", "..", false, REQUIRED_KB, DESTINATION_BAD_NAME},
+        {"C:\\Program files\\..", "Quelt", false, REQUIRED_KB, DESTINATION_BAD_NAME},
+        {"C:\\Program files", "LPT3.x", false, REQUIRED_KB, DESTINATION_BAD_NAME},
         {base241.c_str(), "Q", true, 0, DESTINATION_TOO_LONG},
         {"C:\\Program files", "Quelt", true, 0, DESTINATION_NOT_READY},
-        {"C:\\Program files", "Quelt", false, 6439, DESTINATION_NO_SPACE},
+        {"C:\\Program files", "Quelt", false, REQUIRED_KB - 1, DESTINATION_NO_SPACE},
     };
     for (const Case &c : cases)
         EXPECT_EQ(judgeDestination(c.browsePath, c.folderName, c.notReady, c.freeKb), c.expected)
             << c.browsePath << " + " << c.folderName;
     std::string base240 = dirOf(240);  // 242 with "\Q": its longest file path is 259
-    EXPECT_EQ(judgeDestination(base240.c_str(), "Q", false, 6440), DESTINATION_OK);
+    EXPECT_EQ(judgeDestination(base240.c_str(), "Q", false, REQUIRED_KB), DESTINATION_OK);
 }
