@@ -1,6 +1,6 @@
 # Entry points of Quelt Setup. Each target installs what it needs first.
 #   make run    build the setup medium into dist/ and run the setup under Wine
-#   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios
+#   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios, product folders
 #   make dist   only build the setup medium into dist/
 #   make bench  benchmarks that print figures
 #   make prove  the whole suite three times under doubled end-to-end jobs, then beside a CPU hog
@@ -23,7 +23,7 @@ WIN_TARGETS ?= all
 # The packer that compresses the medium, built optimised and without sanitizers.
 PACKER := build/packer
 
-.PHONY: deps native packer win dist run test unit wintest e2e bench prove clean
+.PHONY: deps native packer win dist run test unit wintest e2e products bench prove clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -59,7 +59,12 @@ wintest: win
 e2e: dist
 	bash tests/e2e/run-all.sh dist
 
-test: unit wintest e2e
+# A vendor's product folder (tests/products/second): the build's refusals, a signed
+# build into build/products/ and one installation of it.
+products: win
+	bash tests/products/run.sh
+
+test: unit wintest e2e products
 
 bench: dist
 	bash tools/bench/run-all.sh

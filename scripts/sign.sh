@@ -30,11 +30,13 @@ timestamp=()
 for file in "$@"; do
     # A signature is written beside the file and renamed over it only when
     # whole; a file that carries one already is refused rather than nested.
-    if osslsigncode extract-signature -in "$file" -out /dev/null >/dev/null 2>&1; then
+    rm -f "$file.signed" "$file.signature"
+    if osslsigncode extract-signature -in "$file" -out "$file.signature" >/dev/null 2>&1; then
+        rm -f "$file.signature"
         echo "sign.sh: $file is signed already" >&2
         exit 1
     fi
-    rm -f "$file.signed"
+    rm -f "$file.signature"
     if ! osslsigncode sign "${credentials[@]}" "${timestamp[@]}" -h sha256 -in "$file" -out "$file.signed" \
             >"$file.sign-log" 2>&1; then
         echo "sign.sh: signing $file failed: $(grep -v '^$' "$file.sign-log" | tail -n 1)" >&2

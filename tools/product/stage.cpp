@@ -12,6 +12,7 @@
 #include "product_files.h"
 #include "szdd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -110,6 +111,7 @@ int main(int argc, char **argv) {
         }
     }
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        std::sort(given[row].begin(), given[row].end());
         if (given[row].size() > 1)
             fault("holds both " + given[row][0] + " and " + given[row][1] + " (row " + std::to_string(row) +
                   "): give one");
@@ -139,7 +141,7 @@ int main(int argc, char **argv) {
             szdd::ExpandResult result = szdd::readHeader(bytes.data(), bytes.size(), header);
             if (result == szdd::ExpandResult::Ok) result = szdd::expand(bytes.data(), bytes.size(), plain);
             if (result != szdd::ExpandResult::Ok) {
-                fault(name + " is not a ready SZDD file: " + szdd::describeExpandResult(result));
+                fault(name + " is not ready packed: " + szdd::describeExpandResult(result));
                 continue;
             }
             if (header.lastChar != 't') {
