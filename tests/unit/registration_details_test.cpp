@@ -14,8 +14,8 @@ TEST(UninstallDetails, TableTextsAndNumbersForAnInstallationWithABlank) {
         uint32_t number;
     } expected[] = {
         {"DisplayIcon", "C:\\Program Files\\Quelt\\quelt.exe", 0},
-        {"DisplayVersion", "1.0", 0},
-        {"Publisher", "Quelt", 0},
+        {"DisplayVersion", DESCRIBED_VERSION, 0},  // the product's description
+        {"Publisher", DESCRIBED_PUBLISHER, 0},
         {"InstallLocation", "C:\\Program Files\\Quelt", 0},
         {"QuietUninstallString", "\"C:\\Program Files\\Quelt\\removeapp.exe\" /S", 0},
         {"EstimatedSize", nullptr, 1941},
