@@ -12,7 +12,8 @@ second=$root/tests/products/second
 tree=$root/build/products/second
 dist=$root/build/products/second-dist
 work=$(mktemp -d /tmp/quelt-products.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+tsa=
+trap '[ -z "$tsa" ] || kill "$tsa" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -115,6 +116,27 @@ printf "SIGN_CERT='%s'\nSIGN_KEY=''\nSIGN_PASS_FILE='%s'\nSIGN_TIMESTAMP_URL=''\
 bash "$root/scripts/sign.sh" "$work/p12.env" "$work/removeapp.exe" >/dev/null || fail "sign.sh refused the PKCS#12 file"
 verify "$work/removeapp.exe"
 bash "$root/scripts/sign.sh" "$work/p12.env" "$work/removeapp.exe" 2>/dev/null && fail "sign.sh signed a signed file again"
+
+# ---- a timestamp where a server is given: a local RFC 3161 server, stopped by its id ----
+mkdir -p "$work/tsa"
+python3 "$root/tests/products/local_tsa.py" "$work/tsa" >"$work/tsa/port" 2>"$work/tsa/log" &
+tsa=$!
+for _ in $(seq 100); do [ -s "$work/tsa/port" ] && break; kill -0 "$tsa" 2>/dev/null || break; sleep 0.1; done
+if [ -s "$work/tsa/port" ]; then
+    cp "$second/files/quelt.exe" "$work/quelt.exe"
+    printf "SIGN_CERT='%s'\nSIGN_KEY='%s'\nSIGN_PASS_FILE=''\nSIGN_TIMESTAMP_URL='http://127.0.0.1:%s/'\n" \
+        "$work/cert.pem" "$work/key.pem" "$(cat "$work/tsa/port")" >"$work/ts.env"
+    bash "$root/scripts/sign.sh" "$work/ts.env" "$work/quelt.exe" >/dev/null || fail "sign.sh with a timestamp server failed"
+    osslsigncode verify -CAfile "$work/cert.pem" -TSA-CAfile "$work/tsa/tsa.pem" -in "$work/quelt.exe" >"$work/verify" 2>&1 ||
+        fail "the timestamped quelt.exe does not verify: $(tail -n 3 "$work/verify")"
+    grep -q "^Timestamp Server Signature verification: ok" "$work/verify" || fail "quelt.exe carries no timestamp"
+    [ -s "$work/tsa/answered" ] || fail "the timestamp server was never asked"
+else
+    fail "the local timestamp server did not start: $(cat "$work/tsa/log")"
+fi
+kill "$tsa" 2>/dev/null
+wait "$tsa" 2>/dev/null
+tsa=
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures product check(s) failed"
