@@ -11,7 +11,8 @@
 
 Environment: QUELT_DIST (the setup medium, default dist/), QUELT_DRIVER (qdrive.exe, default
 build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, default
-build/wine-template), QUELT_ARTIFACTS (default artifacts/).
+build/wine-template), QUELT_ARTIFACTS (default artifacts/), QUELT_GEN (the generated folder of the
+build that made the medium, default build/win/gen: the staged files and the product's figures).
 """
 import collections
 import json

@@ -52,6 +52,10 @@ refused "an extra file" "product folder $f/files: holds audio/readme.txt, which 
 f=$(copy_of misnamed); mv "$f/files/quelt.exe" "$f/files/Quelt.exe"
 refused "a misnamed file" "product folder $f/files: holds Quelt.exe, which must be named quelt.exe" \
     "$bin/quelt_stage" "$f/files" "$work/gen"
+f=$(copy_of packed); mv "$f/files/audio/clips.dat" "$f/files/audio/clips.da_"
+refused "a payload row given packed" \
+    "product folder $f/files: holds audio/clips.da_, packed: give audio/clips.dat as it is installed" \
+    "$bin/quelt_stage" "$f/files" "$work/gen"
 f=$(copy_of twice); printf 'plain page\r\n' >"$f/files/pages/text03.txt"
 refused "a page given twice" \
     "product folder $f/files: holds both pages/text03.tx_ and pages/text03.txt (row 2): give one" \
@@ -66,6 +70,12 @@ refused "a description without a version" "$f/product.ini: no value for \"versio
 f=$(copy_of emptyname); sed -i 's/^name = .*/name =/' "$f/product.ini"
 line=$(grep -n '^name =' "$f/product.ini" | cut -d: -f1)
 refused "a description with an empty name" "$f/product.ini:$line: \"name\" has no value" \
+    "$bin/quelt_describe" "$f/product.ini" "$work"
+
+f=$(copy_of twicegiven); echo "publisher = Someone Else" >>"$f/product.ini"
+line=$(grep -n '^publisher' "$f/product.ini" | head -n 1 | cut -d: -f1)
+refused "a description that gives a value twice" \
+    "$f/product.ini:$(wc -l <"$f/product.ini"): \"publisher\" is given again (first on line $line)" \
     "$bin/quelt_describe" "$f/product.ini" "$work"
 
 # ---- the same refusals stop the vendor's build ----

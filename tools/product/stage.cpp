@@ -64,10 +64,13 @@ int main(int argc, char **argv) {
     }
 
     // Every name a row may be given by, to its row; the subfolders may be there.
-    std::map<std::string, int> wanted;
+    std::map<std::string, int> wanted, packed;
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         wanted[installedName(row)] = row;
         if (!rowIsExpanded(row)) wanted[plainName(row)] = row;
+        // What a vendor who packed a row of the payload would have put there.
+        const std::string installed = installedName(row);
+        if (rowIsExpanded(row)) packed[installed.substr(0, installed.rfind('/') + 1) + sourceName[row]] = row;
     }
     std::map<std::string, bool> folders;
     for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) folders[installSubfolders[slot] + 1] = true;
@@ -106,6 +109,9 @@ int main(int argc, char **argv) {
         if (row >= 0 && given[row].empty()) {
             fault("holds " + stray + ", which must be named " + meant);
             given[row].push_back("");
+        } else if (packed.count(stray) && given[packed[stray]].empty()) {
+            fault("holds " + stray + ", packed: give " + installedName(packed[stray]) + " as it is installed");
+            given[packed[stray]].push_back("");
         } else {
             fault("holds " + stray + ", which is no file of the product");
         }
