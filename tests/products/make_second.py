@@ -59,7 +59,6 @@ def pe_image(subsystem_gui=True):
 
 
 def page(number, size):
-    lines = []
     line = 0
     text = b""
     while len(text) < size:
