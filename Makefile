@@ -1,22 +1,35 @@
 # Entry points of Quelt Setup. Each target installs what it needs first.
 #   make run    build the setup medium into dist/ and run the setup under Wine
-#   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios
+#   make test   every test: native unit tests, Windows-side tests, end-to-end scenarios, product folders
 #   make dist   only build the setup medium into dist/
 #   make bench  benchmarks that print figures
 #   make prove  the whole suite three times under doubled end-to-end jobs, three at once, beside a CPU hog
 JOBS ?= $(shell nproc)
 NATIVE := build/native
-WIN := build/win
+WIN ?= build/win
+DIST ?= dist
+# The product folder (product.ini and files/); empty builds the generated sample.
+# Both trees are configured with it on every run, so changing it reconfigures.
+PRODUCT ?=
+PRODUCT_DIR := $(if $(PRODUCT),$(abspath $(PRODUCT)))
+# Signing: SIGN_CERT with SIGN_KEY (PEM), or SIGN_CERT alone (PKCS#12);
+# SIGN_PASS_FILE holds a password; SIGN_TIMESTAMP_URL a timestamp server.
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_PASS_FILE ?=
+SIGN_TIMESTAMP_URL ?=
+# What the Windows tree builds: everything, or (for a medium alone) "setup".
+WIN_TARGETS ?= all
 # The packer that compresses the medium, built optimised and without sanitizers.
 PACKER := build/packer
 
-.PHONY: deps native packer win dist run test unit wintest e2e bench prove clean
+.PHONY: deps native packer win dist run test unit wintest e2e products bench prove clean
 
 deps:
 	@bash scripts/install-deps.sh
 
 native: deps
-	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DQUELT_PRODUCT="$(PRODUCT_DIR)" >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS)
 
 packer: deps
@@ -26,11 +39,13 @@ packer: deps
 win: native packer
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	    -DQUELT_NATIVE_BIN=$(CURDIR)/$(NATIVE)/bin -DQUELT_PACKER=$(CURDIR)/$(PACKER)/bin/szdd \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-	cmake --build $(WIN) -j $(JOBS)
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DQUELT_PRODUCT="$(PRODUCT_DIR)" \
+	    -DQUELT_SIGN_CERT="$(SIGN_CERT)" -DQUELT_SIGN_KEY="$(SIGN_KEY)" \
+	    -DQUELT_SIGN_PASS_FILE="$(SIGN_PASS_FILE)" -DQUELT_SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" >/dev/null
+	cmake --build $(WIN) -j $(JOBS) --target $(WIN_TARGETS)
 
 dist: win
-	bash scripts/make-dist.sh $(WIN) dist
+	bash scripts/make-dist.sh $(WIN) $(DIST)
 
 run: dist
 	bash scripts/run-setup.sh dist
@@ -44,7 +59,12 @@ wintest: win
 e2e: dist
 	bash tests/e2e/run-all.sh dist
 
-test: unit wintest e2e
+# A vendor's product folder (tests/products/second): the build's refusals, a signed
+# build into build/products/ and one installation of it.
+products: win
+	bash tests/products/run.sh
+
+test: unit wintest e2e products
 
 bench: dist
 	bash tools/bench/run-all.sh

@@ -7,6 +7,11 @@ rm -rf "$dist"
 mkdir -p "$dist"
 cp "$win/src/SETUP.EXE" "$dist/SETUP.EXE"
 if [ -d "$win/gen/medium" ]; then cp "$win/gen/medium/"* "$dist/"; fi
+# SETUP.EXE is signed as built, when the build signs: the signature goes after
+# the image, and the payload is read from the resources, which it leaves alone.
+if [ -f "$win/gen/signing.env" ]; then
+    bash "$(dirname "$0")/sign.sh" "$win/gen/signing.env" "$dist/SETUP.EXE"
+fi
 echo "setup medium in $dist/:"
 ls -l "$dist"
 

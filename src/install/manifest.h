@@ -44,6 +44,28 @@ constexpr bool allManifestRowsFilled() {
 }
 static_assert(allManifestRowsFilled(), "every manifest row names a source and a destination");
 
+// The rows that other tables name again by a literal of their own: the
+// product's program, its notes and its uninstaller. Each literal is checked
+// against its row's destination where it is defined (namesRow), so that a
+// renamed row cannot leave a shortcut, a key or the uninstall command behind.
+constexpr int MAIN_PROGRAM_ROW = 16;
+constexpr int NOTES_ROW = 18;
+constexpr int UNINSTALLER_ROW = 19;
+
+// name equals the row's destination path, letters in either case (the file
+// system matches them so).
+constexpr bool namesRow(const char *name, int row) {
+    const char *path = destinationPath[row];
+    int at = 0;
+    for (; name[at] != 0 && path[at] != 0; ++at) {
+        char a = name[at], b = path[at];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return name[at] == 0 && path[at] == 0;
+}
+
 inline bool rowFromResource(int row) { return row >= FIRST_PAYLOAD_ROW; }
 inline bool rowIsExpanded(int row) { return row >= FIRST_EXPANDED_ROW; }
 

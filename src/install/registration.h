@@ -3,18 +3,21 @@
 #pragma once
 #include <cstddef>
 
+#include "install/manifest.h"
 #include "state/constants.h"
 
 // Both platform families keep the uninstall list and the application paths
 // under this key of HKEY_LOCAL_MACHINE ("Windows NT\CurrentVersion" has neither).
 inline constexpr char REGISTRY_BASE_PATH[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 // Relative to the base key. No leading "\": the NT registry refuses such a name.
-inline constexpr char UNINSTALL_SUBKEY[] = "Uninstall\\Quelt";
+inline constexpr char UNINSTALL_SUBKEY[] = "Uninstall\\" DESCRIBED_NAME;
 inline constexpr char APP_PATHS_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-inline constexpr char APP_PATH_SUBKEY[] = "Quelt";
+inline constexpr char APP_PATH_SUBKEY[] = DESCRIBED_NAME;
 
 inline constexpr char UNINSTALLER_NAME[] = "\\removeapp.exe";
-inline constexpr char MAIN_PROGRAM_NAME[] = "\\QUELT.EXE";
+inline constexpr char MAIN_PROGRAM_NAME[] = "\\QUELT.EXE";  // the main program, named in capitals
+static_assert(namesRow(UNINSTALLER_NAME, UNINSTALLER_ROW), "the uninstall command names the uninstaller's row");
+static_assert(namesRow(MAIN_PROGRAM_NAME, MAIN_PROGRAM_ROW), "the application path names the main program's row");
 
 enum RegistryKey { UNINSTALL_ENTRY, APP_PATH_ENTRY };
 enum RegistryData { DATA_PRODUCT_NAME, DATA_UNINSTALL_COMMAND, DATA_SHORTCUT_DIR, DATA_INSTALL_DIR, DATA_MAIN_PROGRAM };

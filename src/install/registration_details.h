@@ -5,9 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr char PRODUCT_VERSION[] = "1.0";
-inline constexpr char PRODUCT_PUBLISHER[] = "Quelt";
+#include "install/manifest.h"
+#include "state/constants.h"
+
+// From the product's description.
+inline constexpr char PRODUCT_VERSION[] = DESCRIBED_VERSION;
+inline constexpr char PRODUCT_PUBLISHER[] = DESCRIBED_PUBLISHER;
+// Add/Remove Programs shows the main program's icon.
 inline constexpr char DISPLAY_ICON_NAME[] = "\\quelt.exe";
+static_assert(namesRow(DISPLAY_ICON_NAME, MAIN_PROGRAM_ROW), "the display icon is the main program's row");
 inline constexpr char QUIET_SWITCH[] = " /S";
 
 enum DetailData { DETAIL_ICON, DETAIL_VERSION, DETAIL_PUBLISHER, DETAIL_LOCATION, DETAIL_QUIET_COMMAND,

@@ -8,13 +8,13 @@
 #include "install/registration.h"
 #include "install/shortcut_table.h"
 
-inline constexpr char REMOVE_QUESTION[] = "Remove Quelt and all of its components?";
-inline constexpr char REMOVE_CAPTION[] = "Remove Quelt";
-inline constexpr char REMOVED_TEXT[] = "Quelt was removed.";
-inline constexpr char NOT_REMOVED_HEADING[] = "These parts of Quelt could not be removed:";
+inline constexpr char REMOVE_QUESTION[] = "Remove " DESCRIBED_NAME " and all of its components?";
+inline constexpr char REMOVE_CAPTION[] = "Remove " DESCRIBED_NAME;
+inline constexpr char REMOVED_TEXT[] = DESCRIBED_NAME " was removed.";
+inline constexpr char NOT_REMOVED_HEADING[] = "These parts of " DESCRIBED_NAME " could not be removed:";
 // Added to a folder that stays because it holds what the installation did not place.
-inline constexpr char KEPT_FOLDER_NOTE[] = " (it holds files that Quelt did not install)";
-inline constexpr char NOT_INSTALLED_TEXT[] = "Quelt is not installed on this computer.";
+inline constexpr char KEPT_FOLDER_NOTE[] = " (it holds files that " DESCRIBED_NAME " did not install)";
+inline constexpr char NOT_INSTALLED_TEXT[] = DESCRIBED_NAME " is not installed on this computer.";
 // The copy of the uninstaller that finishes the removal from the temporary
 // directory, named after the process that started it: "removeapp-PID.exe".
 inline constexpr char TEMP_COPY_PREFIX[] = "removeapp-";

@@ -6,7 +6,7 @@
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
-static const char TITLE[] = "Quelt - Setup";
+static const char TITLE[] = DESCRIBED_NAME " - Setup";
 
 void buildBackdrop(HWND window) {
     const SIZE_T headerSize = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);

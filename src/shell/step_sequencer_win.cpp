@@ -6,7 +6,7 @@
 #include "state/setup_state.h"
 
 static const char FAILURE_TEXT[] =
-    "An error was ocured.\nYou can send me an email on: support@quelt.example"
+    "An error was ocured.\nYou can send me an email on: " DESCRIBED_SUPPORT
     "\nwith your error message for a instruction how to setup this progam";
 
 struct ClosingMessage {
@@ -17,7 +17,7 @@ struct ClosingMessage {
 };
 
 static const ClosingMessage closingMessages[] = {
-    {STEP_DONE, "Quelt software was successfully installed", "Setup", MB_OK | MB_ICONINFORMATION},
+    {STEP_DONE, DESCRIBED_NAME " software was successfully installed", "Setup", MB_OK | MB_ICONINFORMATION},
     {STEP_FAILED, FAILURE_TEXT, "Setup error", MB_OK | MB_ICONEXCLAMATION},
     {STEP_CANCELLED, "Program will exit", "Setup canceled", MB_OK | MB_ICONEXCLAMATION},
 };

@@ -2,7 +2,8 @@
 # Host-side checks of the payload and the setup medium: Debian's expander and
 # packer agree with ours, SETUP.EXE carries exactly the packed files, the
 # originals are valid of their kind, and the generated files come out the same
-# when made again.   usage: check_payload.sh WIN_BUILD_TREE NATIVE_BIN
+# when made again (those two for the sample product only: a vendor's files are
+# their own).   usage: check_payload.sh WIN_BUILD_TREE NATIVE_BIN
 set -u
 win=$1
 bin=$2
@@ -16,14 +17,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-[ -f "$gen/sample_rows.tsv" ] || { echo "FAIL: $gen/sample_rows.tsv is missing (build first)"; exit 1; }
-rows=$(grep -v '^#' "$gen/sample_rows.tsv")
+[ -f "$gen/rows.tsv" ] || { echo "FAIL: $gen/rows.tsv is missing (build first)"; exit 1; }
+rows=$(grep -v '^#' "$gen/rows.tsv")
+sample=false
+grep -q '"sample": true' "$gen/product.json" && sample=true
 [ "$(echo "$rows" | wc -l)" -eq 24 ] || fail "the row list does not have 24 rows"
 
 # Every packed row: header fields, Debian's msexpand, and our expand of
 # Debian's mscompress output.
-while IFS=$'\t' read -r row source installed placing original size; do
+while IFS=$'\t' read -r row source installed placing original given; do
     if [ "$placing" = medium ]; then packed=$gen/medium/$source; else packed=$gen/payload/$source; fi
+    size=$(stat -c %s "$gen/$original")
     [ -f "$packed" ] || { fail "row $row: $packed is missing"; continue; }
     header=$(od -An -tx1 -N14 "$packed" | tr -d ' \n')
     [ "${header:0:18}" = 535a444488f0273341 ] || fail "row $row: $source does not start with the SZDD mode A header"
@@ -52,7 +56,7 @@ listing=$(wrestool -l "$setup") || fail "wrestool cannot read $setup"
 names=$(echo "$listing" | grep -o "^--type=10 --name='FILE[0-9]*'" | grep -o 'FILE[0-9]*' | tr '\n' ' ')
 [ "$names" = "FILE10 FILE11 FILE12 FILE13 FILE14 FILE15 FILE16 FILE17 FILE18 FILE19 FILE20 FILE21 FILE22 FILE23 " ] ||
     fail "SETUP.EXE lists raw-data resources '$names'"
-while IFS=$'\t' read -r row source installed placing original size; do
+while IFS=$'\t' read -r row source installed placing original given; do
     [ "$placing" = medium ] && continue
     packed=$gen/payload/$source
     listed=$(echo "$listing" | grep "^--type=10 --name='FILE$row' " | grep -o 'size=[0-9]*' | cut -d= -f2)
@@ -65,6 +69,9 @@ done <<<"$rows"
 [ "$(wc -l <"$gen/originals/SHA256SUMS")" -eq 24 ] || fail "SHA256SUMS does not list 24 files"
 (cd "$gen/originals" && sha256sum --quiet -c SHA256SUMS) || fail "the originals do not match SHA256SUMS"
 
+if ! $sample; then
+    echo "skipped: the sample's own checks (its bitmap, MPEG frames, text pages, generator), not the sample product"
+else
 # The originals are valid of their kind where that is cheap to see here.
 identify "$gen/originals/quelt.kbm" 2>/dev/null | grep -Eq 'BMP3? 620x300 620x300\+0\+0 8-bit .* 256c' ||
     fail "quelt.kbm is not a 620 x 300 8-bit BMP: $(identify "$gen/originals/quelt.kbm" 2>&1)"
@@ -88,12 +95,14 @@ for page in "$gen"/plain/*.txt "$gen/originals/notes.wri" "$gen/originals/pages/
     [ "$(tr -cd '\n' <"$page" | wc -c)" = "$(tr -cd '\r' <"$page" | wc -c)" ] || fail "$page has line ends other than CR LF"
 done
 
+fi
+
 # The row check table: the checker that the medium's assembly runs takes the
 # built payload and medium, and refuses each kind of damage at its row.
 checker=$bin/quelt_row_checks
 table=$gen/row_checks.inc
 mkdir -p "$work/res" "$work/med"
-while IFS=$'\t' read -r row source installed placing original size; do
+while IFS=$'\t' read -r row source installed placing original given; do
     if [ "$placing" = medium ]; then cp "$gen/medium/$source" "$work/med/"; else cp "$gen/payload/$source" "$work/res/FILE$row"; fi
 done <<<"$rows"
 "$checker" check "$table" "$work/res" "$work/med" >/dev/null 2>&1 || fail "the checker refuses the built payload"
@@ -117,27 +126,32 @@ for kind in signature mode garbled truncated medium-empty medium-random; do
     cp "$work/kept" "$target"
 done
 
-# Made again, the generated files and their packed forms are the same bytes.
-"$bin/quelt_sample" data "$work/again" || fail "quelt_sample data failed"
-while IFS=$'\t' read -r row source installed placing original size; do
-    [ -f "$work/again/$original" ] || continue  # the programs come from the Windows build
-    cmp -s "$work/again/$original" "$gen/$original" || fail "row $row: $original differs when made again"
-done <<<"$rows"
-cmp -s "$work/again/sample_rows.tsv" "$gen/sample_rows.tsv" || fail "the row list differs when made again"
-for packed in "$gen"/payload/* "$gen"/medium/*; do
-    source=$(basename "$packed")
-    original=$(awk -F'\t' -v s="$source" '$2 == s { print $5 }' "$gen/sample_rows.tsv")
-    "$bin/szdd" compress "$gen/$original" "$work/repacked" && cmp -s "$work/repacked" "$packed" ||
-        fail "$source differs when packed again"
-done
+# Made again, the sample's generated files and their packed forms are the same bytes.
+if $sample; then
+    files=$gen/sample/files
+    "$bin/quelt_sample" data "$work/again" || fail "quelt_sample data failed"
+    (cd "$work/again" && find . -type f | sort) >"$work/again.list"
+    [ "$(wc -l <"$work/again.list")" -eq 20 ] || fail "the generator wrote $(wc -l <"$work/again.list") files, not 20"
+    while read -r name; do
+        cmp -s "$work/again/$name" "$files/$name" || fail "$name differs when made again"
+    done <"$work/again.list"
+    for packed in "$gen"/payload/* "$gen"/medium/*; do
+        source=$(basename "$packed")
+        original=$(awk -F'\t' -v s="$source" '$2 == s { print $5 }' "$gen/rows.tsv")
+        "$bin/szdd" compress "$gen/$original" "$work/repacked" && cmp -s "$work/repacked" "$packed" ||
+            fail "$source differs when packed again"
+    done
 
-# The padding step refuses what would not stay a valid program of the row's size.
-"$bin/quelt_sample" pad 15 "$gen/originals/quelt.cfg" "$work/padded" 2>/dev/null && fail "pad took a file that is not a PE image"
-"$bin/quelt_sample" pad 15 "$setup" "$work/padded" 2>/dev/null && fail "pad took a program larger than the row"
-"$bin/quelt_sample" pad 15 "$gen/originals/runlib0.dll" "$work/padded" 2>/dev/null &&
-    fail "pad took a program that already carries an overlay"
-"$bin/quelt_sample" pad 13 "$win/tools/sample/runlib0.dll" "$work/padded" 2>/dev/null && fail "pad took a row that is no program"
-[ -e "$work/padded" ] && fail "a refused pad left an output file"
+    # The padding step refuses what would not stay a valid program of the row's size.
+    "$bin/quelt_sample" pad runlib0.dll "$files/quelt.cfg" "$work/padded" 2>/dev/null &&
+        fail "pad took a file that is not a PE image"
+    "$bin/quelt_sample" pad runlib0.dll "$setup" "$work/padded" 2>/dev/null && fail "pad took a program larger than the row"
+    "$bin/quelt_sample" pad runlib0.dll "$files/runlib0.dll" "$work/padded" 2>/dev/null &&
+        fail "pad took a program that already carries an overlay"
+    "$bin/quelt_sample" pad quelt.kbm "$win/tools/sample/runlib0.dll" "$work/padded" 2>/dev/null &&
+        fail "pad took a row that is no program"
+    [ -e "$work/padded" ] && fail "a refused pad left an output file"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures payload check(s) failed"

@@ -11,7 +11,8 @@
 
 Environment: QUELT_DIST (the setup medium, default dist/), QUELT_DRIVER (qdrive.exe, default
 build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, default
-build/wine-template), QUELT_ARTIFACTS (default artifacts/).
+build/wine-template), QUELT_ARTIFACTS (default artifacts/), QUELT_GEN (the generated folder of the
+build that made the medium, default build/win/gen: the staged files and the product's figures).
 """
 import collections
 import json
@@ -29,6 +30,26 @@ DIST = os.path.abspath(os.environ.get("QUELT_DIST", os.path.join(ROOT, "dist")))
 DRIVER = os.path.abspath(os.environ.get("QUELT_DRIVER", os.path.join(ROOT, "build/win/tests/e2e/qdrive.exe")))
 TEMPLATE = os.path.abspath(os.environ.get("WINE_TEMPLATE", os.path.join(ROOT, "build/wine-template")))
 ARTIFACTS = os.path.abspath(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")))
+# The Windows build's generated folder: the staged product files (originals/), the row
+# checks and the product's description as the build read it (product.json).
+GEN = os.path.abspath(os.environ.get("QUELT_GEN", os.path.join(ROOT, "build", "win", "gen")))
+
+
+def _product():
+    try:
+        with open(os.path.join(GEN, "product.json")) as f:
+            return json.load(f)
+    except OSError:
+        return {}
+
+
+# What the tests take from the product instead of the sample's figures: "name",
+# "publisher", "version", "support", "required_kb" and "sample" (the build's product is
+# the generated sample, whose own files the sample's checks may look into).
+PRODUCT = _product()
+REQUIRED_KB = PRODUCT.get("required_kb", 0)
+IS_SAMPLE_PRODUCT = PRODUCT.get("sample", False)
+NOT_THE_SAMPLE = "SKIPPED: checks the sample product's own programs; this build installs a vendor's product folder"
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WM_CLOSE, WM_COMMAND, WM_TIMER = 0x0010, 0x0111, 0x0113
@@ -553,7 +574,8 @@ class Session:
             words += ["--cwd", cwd]
         rc, rows = self.driver.call(*words)
         if rc != 0:
-            raise E2EError("SETUP.EXE did not start: %s" % rows)
+            # exe may be any program (the product's own, say), not SETUP.EXE.
+            raise E2EError("%s did not start: %s" % (exe, rows))
         self.setup_started = True
         return int(rows[0][1])
 

@@ -31,16 +31,16 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import ARTIFACTS, IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session, ensure_template, hx  # noqa: E402
+from harness import ARTIFACTS, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, E2EError, Session, ensure_template, hx  # noqa: E402
 
-ORIGINALS = os.path.join(ROOT, "build", "win", "gen", "originals")
+ORIGINALS = os.path.join(GEN, "originals")
 MAX_ACTIONS = 40          # random actions per walk; then the walk only finishes
 FINISH_ACTIONS = 60       # actions allowed for finishing (the copy page's waits among them)
 WALK_SECONDS = 240        # the whole run, start to exit, on a loaded machine
 EXIT_SECONDS = 20         # after the last closing message is answered
 
 SUCCESS_TEXT = "Quelt software was successfully installed"
-FAILURE_TEXT = ("An error was ocured.\nYou can send me an email on: support@quelt.example"
+FAILURE_TEXT = ("An error was ocured.\nYou can send me an email on: " + PRODUCT["support"] +
                 "\nwith your error message for a instruction how to setup this progam")
 CLOSING = {("Setup", SUCCESS_TEXT): "success", ("Setup error", FAILURE_TEXT): "failure",
            ("Setup canceled", "Program will exit"): "cancelled"}

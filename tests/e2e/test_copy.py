@@ -11,18 +11,18 @@ import tempfile
 import time
 import unittest
 
-from harness import DIST, IDCANCEL, IDNO, IDOK, IDYES, ROOT, Session, hx
+from harness import DIST, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, REQUIRED_KB, Session, hx
 
-ORIGINALS = os.path.join(ROOT, "build", "win", "gen", "originals")
+ORIGINALS = os.path.join(GEN, "originals")
 DEFAULT_DIR = "C:\\Program files\\Quelt"
 COPY_LINE, PROGRESS = 101, 214
 QUESTION = "Are you sure you want to cancel the setup?\nAll installed files will be removed."
-FAILURE = ("An error was ocured.\nYou can send me an email on: support@quelt.example"
+FAILURE = ("An error was ocured.\nYou can send me an email on: " + PRODUCT["support"] +
            "\nwith your error message for a instruction how to setup this progam")
 
 # The manifest as the build measured it: source name on the medium, installed path below the
 # installation directory, and the size and CRC-32 of the bytes the row places.
-ROW_CHECKS = os.path.join(ROOT, "build", "win", "gen", "row_checks.inc")
+ROW_CHECKS = os.path.join(GEN, "row_checks.inc")
 
 
 def _read_row_checks():
@@ -329,7 +329,8 @@ class Failures(unittest.TestCase):
             self.assertEqual(leftovers(s.unix(DEFAULT_DIR)), [])
 
     def test_a_destination_drive_that_fills_up_reports_the_failing_row(self):
-        folder = mount_tmpfs(self, "7m")
+        # Room for the required space and a little more: the destination page lets it pass.
+        folder = mount_tmpfs(self, "%dk" % (REQUIRED_KB * 1000 // 1024 + 1024))
 
         def map_drive(session):
             session.add_drive("t", folder)
@@ -420,7 +421,7 @@ def damage_payload(setup_exe, row, kind):
     """Damages the payload resource of a row inside a copy of SETUP.EXE, in place."""
     with open(setup_exe, "rb") as f:
         data = bytearray(f.read())
-    packed = read(os.path.join(ROOT, "build", "win", "gen", "payload", ROWS[row][0]))
+    packed = read(os.path.join(GEN, "payload", ROWS[row][0]))
     at = data.find(packed)
     assert at > 0 and data.find(packed, at + 1) < 0, "the packed file lies once in SETUP.EXE"
     if kind == "signature":
@@ -540,7 +541,8 @@ class HardPlaces(unittest.TestCase):
     def test_a_medium_on_a_full_drive_installs_every_byte(self):
         # Payload files that the full medium cannot take whole (under Wine a small write
         # there seems to succeed until it is flushed) go through the setup's own folder.
-        folder = mount_tmpfs(self, "4m")
+        medium_kb = sum(os.path.getsize(os.path.join(DIST, n)) for n in os.listdir(DIST)) // 1024
+        folder = mount_tmpfs(self, "%dk" % (medium_kb + 2048))
 
         def full_medium(session):
             shutil.copytree(DIST, folder, dirs_exist_ok=True)

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
+from harness import IDCANCEL, IDNO, IDOK, IDYES, REQUIRED_KB, ROOT, E2EError, Session
 
 SHOTS = os.path.join(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")), "e2e-screens")
 
@@ -16,7 +16,7 @@ NO_DIRECTORY = "You forget to select a directory"
 NO_SPACE = ("You do not have enough Free disk space on this drive for installation. Change the drive or "
             "remove some other program-s to free more disk space.")
 EXISTS = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
-LABEL = re.compile(r"^ Available: (\d+) KB, Required: 6440 KB$")
+LABEL = re.compile(r"^ Available: (\d+) KB, Required: %d KB$" % REQUIRED_KB)
 
 # Controls of the page ("IDD_DIR") and of the browser ("IDD_BROWSE").
 BROWSE, DIRECTORY = 100, 101
@@ -331,14 +331,16 @@ class Cancel(unittest.TestCase):
 
 
 class SmallDrive(unittest.TestCase):
-    """A 4 MB drive for real: a tmpfs mounted for the scenario and mapped as T:."""
+    """A drive smaller than the required space, for real: a tmpfs mounted for the scenario and mapped as T:."""
 
     def mount_small_drive(self):
         folder = tempfile.mkdtemp(prefix="quelt-e2e-small-")
         self.addCleanup(os.rmdir, folder)
         if os.geteuid() != 0:
             self.skipTest("SKIPPED: mounting a tmpfs needs root")
-        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", folder], stdin=subprocess.DEVNULL,
+        # Well below the required space, whatever the product's figure.
+        size = "size=%dk" % max(256, REQUIRED_KB * 1000 // 1024 * 2 // 3)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", size, "tmpfs", folder], stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if done.returncode != 0:
             self.skipTest("SKIPPED: mounting a tmpfs is not permitted here: %s" %
@@ -350,7 +352,7 @@ class SmallDrive(unittest.TestCase):
     def test_a_small_drive_is_refused_by_ok_and_by_next(self):
         folder = self.mount_small_drive()
         expected_kb = statvfs_kb(folder)
-        self.assertLess(expected_kb, 6440)
+        self.assertLess(expected_kb, REQUIRED_KB)
 
         def map_drive(s):
             s.add_drive("t", folder)

@@ -7,7 +7,7 @@ import sys
 import time
 import unittest
 
-from harness import DIST, IDOK, IDYES, E2EError, Session
+from harness import DIST, IDOK, IDYES, IS_SAMPLE_PRODUCT, NOT_THE_SAMPLE, E2EError, Session
 from test_shortcut import COMMON_PROGRAMS, Installing, lnkinfo
 
 UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
@@ -179,6 +179,7 @@ def differences(before, after):
     return changed, removed, added
 
 
+@unittest.skipUnless(IS_SAMPLE_PRODUCT, NOT_THE_SAMPLE)
 class FromTheCd(unittest.TestCase):
     def test_install_from_the_cd_start_quelt_and_uninstall_leaves_the_machine_as_before(self):
         if os.geteuid() != 0:
@@ -218,6 +219,7 @@ class FromTheCd(unittest.TestCase):
             self.assertEqual((changed, removed, added), ([], [], []))
 
 
+@unittest.skipUnless(IS_SAMPLE_PRODUCT, NOT_THE_SAMPLE)
 class Uninstalling(unittest.TestCase):
     def test_a_file_of_the_users_own_stays_with_its_folder_and_everything_else_goes(self):
         with Product(self) as s:

@@ -4,15 +4,16 @@ import os
 import shutil
 import unittest
 
-from harness import (EXIT_COMMAND, IDNO, IDOK, IDYES, ROOT, WM_CLOSE, WM_COMMAND, WM_TIMER, E2EError, Session)
+from harness import (EXIT_COMMAND, GEN, IDNO, IDOK, IDYES, ROOT, WM_CLOSE, WM_COMMAND, WM_TIMER, E2EError, Session)
 
 SHOTS = os.path.join(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")), "e2e-screens")
 
 
 def licence_text():
-    """String 189 as res/make_licence_rc.cmake builds it: the paragraphs of licence.txt with
-    empty lines between them, every line ended by CR LF."""
-    with open(os.path.join(ROOT, "res", "licence.txt"), encoding="ascii") as f:
+    """String 189 as res/make_licence_rc.cmake builds it: the paragraphs of the product's licence
+    file (which the build copies into its generated folder) with empty lines between them, every
+    line ended by CR LF."""
+    with open(os.path.join(GEN, "licence.txt"), encoding="ascii") as f:
         paragraphs = [line.rstrip("\r\n") for line in f if line.strip("\r\n")]
     return "\r\n\r\n".join(paragraphs) + "\r\n"
 

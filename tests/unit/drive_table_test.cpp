@@ -151,17 +151,18 @@ TEST(FreeSpace, ProductIn64BitsTruncatedAndHeld) {
 
 TEST(FreeSpace, RequiredSpaceBoundary) {
     EXPECT_FALSE(hasRoomForInstall(0));
-    EXPECT_FALSE(hasRoomForInstall(6439));
-    EXPECT_TRUE(hasRoomForInstall(6440));
+    EXPECT_FALSE(hasRoomForInstall(REQUIRED_KB - 1));
+    EXPECT_TRUE(hasRoomForInstall(REQUIRED_KB));
     EXPECT_TRUE(hasRoomForInstall(MAX_FREE_KB));
 }
 
 TEST(FreeSpace, LabelText) {
     char label[64];
+    const std::string required = ", Required: " + std::to_string(REQUIRED_KB) + " KB";
     ASSERT_TRUE(formatFreeSpaceLabel(label, sizeof label, 512));
-    EXPECT_STREQ(label, " Available: 512 KB, Required: 6440 KB");
+    EXPECT_EQ(std::string(label), " Available: 512 KB" + required);
     ASSERT_TRUE(formatFreeSpaceLabel(label, sizeof label, MAX_FREE_KB));
-    EXPECT_STREQ(label, " Available: 4294967295 KB, Required: 6440 KB");
+    EXPECT_EQ(std::string(label), " Available: 4294967295 KB" + required);
     char small[12];
     EXPECT_FALSE(formatFreeSpaceLabel(small, sizeof small, 512));
     EXPECT_STREQ(small, " Available:");

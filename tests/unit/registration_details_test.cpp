@@ -16,8 +16,8 @@ TEST(UninstallDetails, TextsAndNumbersForAnInstallationWithABlank) {
         uint32_t number;
     } expected[] = {
         {DETAIL_ICON, "C:\\Program Files\\Quelt\\quelt.exe", 0},
-        {DETAIL_VERSION, "1.0", 0},
-        {DETAIL_PUBLISHER, "Quelt", 0},
+        {DETAIL_VERSION, DESCRIBED_VERSION, 0}  // the product's description,
+        {DETAIL_PUBLISHER, DESCRIBED_PUBLISHER, 0},
         {DETAIL_LOCATION, "C:\\Program Files\\Quelt", 0},
         {DETAIL_QUIET_COMMAND, "\"C:\\Program Files\\Quelt\\removeapp.exe\" /S", 0},
         {DETAIL_SIZE, nullptr, 1941},

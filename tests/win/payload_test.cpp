@@ -14,6 +14,11 @@
 #include "install/crc32.h"
 #include "install/manifest.h"
 
+// The sample's own files and programs: a vendor's product folder brings its own.
+#define SKIP_UNLESS_SAMPLE_PRODUCT()                                                              \
+    if (!QUELT_SAMPLE_PRODUCT) GTEST_SKIP() << "checks the sample product's own files; this build " \
+                                               "installs a vendor's product folder"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -133,6 +138,7 @@ TEST(PlacedBytes, TheCompiledTableDescribesTheBuiltFiles) {
 }
 
 TEST(SampleProduct, LibrariesLoadAndAnswerThroughTheirExports) {
+    SKIP_UNLESS_SAMPLE_PRODUCT();
     HMODULE runlib = LoadLibraryA(genPath("originals/runlib0.dll").c_str());
     ASSERT_NE(runlib, nullptr);
     auto version = exported<int (*)()>(runlib, "runlibVersion");
@@ -167,6 +173,7 @@ TEST(SampleProduct, LibrariesLoadAndAnswerThroughTheirExports) {
 }
 
 TEST(SampleProduct, KeyboardMapLoadsAsABitmapFile) {
+    SKIP_UNLESS_SAMPLE_PRODUCT();
     HANDLE image = LoadImageA(nullptr, genPath("originals/quelt.kbm").c_str(), IMAGE_BITMAP, 0, 0,
                               LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     ASSERT_NE(image, nullptr);
@@ -179,6 +186,7 @@ TEST(SampleProduct, KeyboardMapLoadsAsABitmapFile) {
 }
 
 TEST(SampleProduct, ProgramsArePe32GuiProgramsAndLibrariesAreDlls) {
+    SKIP_UNLESS_SAMPLE_PRODUCT();
     struct Case {
         int row;
         bool library;
@@ -270,10 +278,12 @@ void runProgram(const char *name, const char *className, const char *title, cons
 }
 
 TEST(SampleProduct, ProgramShowsItsWindowAndEndsWhenClosed) {
+    SKIP_UNLESS_SAMPLE_PRODUCT();
     runProgram("quelt.exe", "Quelt", "Quelt", nullptr, WM_CLOSE, 0);
 }
 
 TEST(SampleProduct, UninstallerWithoutAnInstallationSaysSoAndRemovesNothing) {
+    SKIP_UNLESS_SAMPLE_PRODUCT();
     // The product's registry entries are shared with the registration tests: take turns.
     HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
     WaitForSingleObject(turn, INFINITE);

@@ -195,8 +195,8 @@ TEST_F(RegistrationDetails, TextsNameTheInstallationAndQuoteTheQuietCommand) {
         std::string text;
     } texts[] = {
         {"DisplayIcon", installDir + "\\quelt.exe"},
-        {"DisplayVersion", "1.0"},
-        {"Publisher", "Quelt"},
+        {"DisplayVersion", DESCRIBED_VERSION},  // the product's description
+        {"Publisher", DESCRIBED_PUBLISHER},
         {"InstallLocation", installDir},
         {"QuietUninstallString", "\"" + installDir + "\\removeapp.exe\" /S"},
     };

@@ -118,7 +118,7 @@ TEST_F(StepSequencer, AClosingStepIsKilledWhenCurrentTimerNamesAnotherTimer) {
         std::string box;
     } closings[] = {
         {STEP_DONE, DONE_BOX},
-        {STEP_FAILED, "Setup error: An error was ocured.\nYou can send me an email on: support@quelt.example\nwith "
+        {STEP_FAILED, "Setup error: An error was ocured.\nYou can send me an email on: " DESCRIBED_SUPPORT "\nwith "
                       "your error message for a instruction how to setup this progam"},
         {STEP_CANCELLED, CANCELLED_BOX},
     };

@@ -55,6 +55,8 @@ bool pendingDeletionOf(const std::string &path) {
 }  // namespace
 
 TEST(UninstallerOnThePlatform, WithoutATemporaryDirectoryItRemovesInPlace) {
+    if (!QUELT_SAMPLE_PRODUCT)
+        GTEST_SKIP() << "runs the sample product's uninstaller; this build installs a vendor's product folder";
     HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
     WaitForSingleObject(turn, INFINITE);
     char temp[MAX_PATH];

@@ -2,7 +2,8 @@
 // places, and the proof that the medium and the payload give exactly them.
 //   quelt_row_checks table GENDIR OUT.inc
 //       reads GENDIR/originals (the installed files), writes the table that
-//       the setup compiles in, then checks GENDIR/medium and GENDIR/payload;
+//       the setup compiles in, then checks GENDIR/medium and GENDIR/payload,
+//       and that the files fit the required space of GENDIR/product.json;
 //   quelt_row_checks check TABLE.inc RESOURCEDIR MEDIUMDIR
 //       checks the medium files and the payload resources taken out of a
 //       built SETUP.EXE (RESOURCEDIR/FILE10 ...) against the table.
@@ -14,6 +15,7 @@
 #include "szdd.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +115,16 @@ bool readTable(const std::string &path, PlacedBytes (&table)[MANIFEST_ROWS]) {
     return rows == MANIFEST_ROWS;
 }
 
+// The description's required space ("required_kb": N in product.json), 0 when missing.
+uint64_t requiredKb(const std::string &gen) {
+    Bytes json;
+    if (!readBytes(gen + "/product.json", json)) return 0;
+    const std::string text(json.begin(), json.end());
+    const size_t at = text.find("\"required_kb\":");
+    if (at == std::string::npos) return 0;
+    return std::strtoull(text.c_str() + at + 14, nullptr, 10);
+}
+
 int usage() {
     std::fputs("usage: quelt_row_checks table GENDIR OUT.inc\n"
                "       quelt_row_checks check TABLE.inc RESOURCEDIR MEDIUMDIR\n",
@@ -128,6 +140,7 @@ int main(int argc, char **argv) {
     const std::string command = argv[1];
     if (command == "table" && argc == 4) {
         const std::string gen = argv[2];
+        uint64_t total = 0;
         for (int row = 0; row < MANIFEST_ROWS; ++row) {
             Bytes placed;
             const std::string path = gen + "/originals/" + installedName(row);
@@ -136,7 +149,27 @@ int main(int argc, char **argv) {
                 return 1;
             }
             table[row] = measure(placed);
+            total += placed.size();
         }
+        // The destination page refuses a drive with less free space than the
+        // description's figure, in units of 1000 bytes: the files must fit it.
+        const uint64_t required = requiredKb(gen);
+        const uint64_t measuredKb = (total + 999) / 1000;
+        if (required == 0) {
+            std::fprintf(stderr, "quelt_row_checks: %s/product.json gives no required_kb\n", gen.c_str());
+            return 1;
+        }
+        if (measuredKb > required) {
+            std::fprintf(stderr,
+                         "quelt_row_checks: the 24 files take %llu bytes (%llu kB of 1000 bytes), more than the "
+                         "description's required_kb = %llu\n",
+                         static_cast<unsigned long long>(total), static_cast<unsigned long long>(measuredKb),
+                         static_cast<unsigned long long>(required));
+            return 1;
+        }
+        std::printf("the 24 files take %llu bytes (%llu kB of 1000 bytes); required_kb = %llu\n",
+                    static_cast<unsigned long long>(total), static_cast<unsigned long long>(measuredKb),
+                    static_cast<unsigned long long>(required));
         if (!checkRows(table, {gen + "/medium", gen + "/payload", false}, false)) return 1;
         if (!writeTable(argv[3], table)) {
             std::fprintf(stderr, "quelt_row_checks: cannot write %s\n", argv[3]);

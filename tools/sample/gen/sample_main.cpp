@@ -1,6 +1,7 @@
-// The sample command: "quelt_sample data GENDIR" writes the product's plain
-// pages, its data files and the row list; "quelt_sample pad ROW IN OUT" pads a
-// built program of row ROW to the row's size with an overlay.
+// The sample command, one producer of a product folder's files: "quelt_sample
+// data FILESDIR" writes the product's plain pages and its data files under
+// their installed names; "quelt_sample pad NAME IN OUT" pads a built program,
+// the row installed as NAME (quelt.exe), to the row's size with an overlay.
 #include "install/manifest.h"
 #include "product_files.h"
 #include "sample.h"
@@ -49,16 +50,12 @@ bool writeBytes(const fs::path &path, const Bytes &bytes) {
 
 Bytes fromText(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
-// A page's plain form: its packed name with the "_" given back as "t".
-std::string plainName(int row) {
-    std::string name = sourceName[row];
-    name.back() = 't';
-    return "plain/" + name;
-}
-
-// Where the build keeps the file that a row's packed form expands to.
-std::string originalName(int row) {
-    return rowIsExpanded(row) ? "originals/" + installedName(row) : plainName(row);
+// The name a row's file has in the product folder: a page in its plain form,
+// the "_" given back as "t", which the build packs; every other row as installed.
+std::string folderName(int row) {
+    std::string name = installedName(row);
+    if (!rowIsExpanded(row)) name.back() = 't';
+    return name;
 }
 
 Bytes makeRow(int row) {
@@ -78,10 +75,9 @@ Bytes makeRow(int row) {
     return Bytes();
 }
 
-int writeData(const fs::path &gen) {
-    std::string rows = "# row\tsource name\tinstalled as\tplaced by\toriginal\tsize\n";
+int writeData(const fs::path &files) {
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        const std::string original = originalName(row);
+        const std::string original = folderName(row);
         if (rowFiles[row].kind != Kind::Program) {
             const Bytes bytes = makeRow(row);
             if (bytes.size() != rowFiles[row].size) {
@@ -89,18 +85,11 @@ int writeData(const fs::path &gen) {
                              rowFiles[row].size);
                 return 1;
             }
-            if (!writeBytes(gen / original, bytes)) {
-                std::fprintf(stderr, "quelt_sample: cannot write %s\n", (gen / original).string().c_str());
+            if (!writeBytes(files / original, bytes)) {
+                std::fprintf(stderr, "quelt_sample: cannot write %s\n", (files / original).string().c_str());
                 return 1;
             }
         }
-        const char *placing = !rowFromResource(row) ? "medium" : rowIsExpanded(row) ? "expand" : "copy";
-        rows += std::to_string(row) + "\t" + sourceName[row] + "\t" + installedName(row) + "\t" + placing + "\t" +
-                original + "\t" + std::to_string(rowFiles[row].size) + "\n";
-    }
-    if (!writeBytes(gen / "sample_rows.tsv", fromText(rows))) {
-        std::fprintf(stderr, "quelt_sample: cannot write the row list\n");
-        return 1;
     }
     return 0;
 }
@@ -128,9 +117,11 @@ size_t peImageEnd(const Bytes &bytes) {
     return end;
 }
 
-int padProgram(int row, const char *in, const char *out) {
-    if (row < 0 || row >= MANIFEST_ROWS || rowFiles[row].kind != Kind::Program) {
-        std::fprintf(stderr, "quelt_sample: row %d is not a program\n", row);
+int padProgram(const char *name, const char *in, const char *out) {
+    int row = 0;
+    while (row < MANIFEST_ROWS && installedName(row) != name) ++row;
+    if (row == MANIFEST_ROWS || rowFiles[row].kind != Kind::Program) {
+        std::fprintf(stderr, "quelt_sample: %s is not a program of the product\n", name);
         return 1;
     }
     Bytes bytes;
@@ -160,7 +151,7 @@ int padProgram(int row, const char *in, const char *out) {
 
 int main(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "data") == 0) return writeData(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "pad") == 0) return padProgram(std::atoi(argv[2]), argv[3], argv[4]);
-    std::fputs("usage: quelt_sample data GENDIR\n       quelt_sample pad ROW IN OUT\n", stderr);
+    if (argc == 5 && std::strcmp(argv[1], "pad") == 0) return padProgram(argv[2], argv[3], argv[4]);
+    std::fputs("usage: quelt_sample data FILESDIR\n       quelt_sample pad NAME IN OUT\n", stderr);
     return 2;
 }

@@ -1,0 +1,179 @@
+// The product folder's files, taken by their manifest names and staged for
+// packing: quelt_stage FILESDIR GENDIR
+// FILESDIR holds the installed tree: rows 0 to 11 either as ready SZDD files
+// under their names (pages/text01.tx_) or as plain text (pages/text01.txt),
+// which the build packs; rows 12 to 23 as the files they expand to. Writes
+//   GENDIR/originals/   rows 12 to 23 as given (the installed bytes)
+//   GENDIR/plain/       rows 0 to 11 in their plain form
+//   GENDIR/ready/       rows 0 to 11 that came ready packed
+//   GENDIR/rows.tsv     the row list the packing step and the checks read
+// Every missing, extra or misnamed file is one line; any of them stops the build.
+#include "install/manifest.h"
+#include "product_files.h"
+#include "szdd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowered(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// A copied row's plain form: its name with the "_" given back as "t".
+std::string plainName(int row) {
+    std::string name = installedName(row);
+    name.back() = 't';
+    return name;
+}
+
+std::string pageName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+bool writeBytes(const fs::path &path, const std::vector<uint8_t> &bytes) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    FILE *file = std::fopen(path.string().c_str(), "wb");
+    if (!file) return false;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && whole;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fputs("usage: quelt_stage FILESDIR GENDIR\n", stderr);
+        return 2;
+    }
+    const fs::path files = argv[1];
+    const fs::path gen = argv[2];
+    const std::string where = "product folder " + files.string() + ": ";
+    std::error_code error;
+    if (!fs::is_directory(files, error)) {
+        std::fprintf(stderr, "%sis not a folder\n", where.c_str());
+        return 1;
+    }
+
+    // Every name a row may be given by, to its row; the subfolders may be there.
+    std::map<std::string, int> wanted, packed;
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        wanted[installedName(row)] = row;
+        if (!rowIsExpanded(row)) wanted[plainName(row)] = row;
+        // What a vendor who packed a row of the payload would have put there.
+        const std::string installed = installedName(row);
+        if (rowIsExpanded(row)) packed[installed.substr(0, installed.rfind('/') + 1) + sourceName[row]] = row;
+    }
+    std::map<std::string, bool> folders;
+    for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) folders[installSubfolders[slot] + 1] = true;
+
+    int faults = 0;
+    auto fault = [&](const std::string &what) {
+        std::fprintf(stderr, "%s%s\n", where.c_str(), what.c_str());
+        ++faults;
+    };
+    std::vector<std::string> given[MANIFEST_ROWS];
+    std::vector<std::string> strays;
+    for (fs::recursive_directory_iterator it(files, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = fs::relative(it->path(), files, error).generic_string();
+        const fs::file_status status = it->status(error);
+        if (fs::is_directory(status)) {
+            if (!folders.count(name)) {
+                fault("holds the folder " + name + ", which is no folder of the product");
+                it.disable_recursion_pending();
+            }
+        } else if (!fs::is_regular_file(status)) {
+            fault(name + " is not a regular file");
+        } else if (wanted.count(name)) {
+            given[wanted[name]].push_back(name);
+        } else {
+            strays.push_back(name);
+        }
+    }
+    if (error) fault("cannot be read: " + error.message());
+
+    // A stray that differs from a wanted name only in case is that row, misnamed.
+    for (const std::string &stray : strays) {
+        int row = -1;
+        std::string meant;
+        for (const auto &[name, of] : wanted)
+            if (lowered(name) == lowered(stray)) row = of, meant = name;
+        if (row >= 0 && given[row].empty()) {
+            fault("holds " + stray + ", which must be named " + meant);
+            given[row].push_back("");
+        } else if (packed.count(stray) && given[packed[stray]].empty()) {
+            fault("holds " + stray + ", packed: give " + installedName(packed[stray]) + " as it is installed");
+            given[packed[stray]].push_back("");
+        } else {
+            fault("holds " + stray + ", which is no file of the product");
+        }
+    }
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        std::sort(given[row].begin(), given[row].end());
+        if (given[row].size() > 1)
+            fault("holds both " + given[row][0] + " and " + given[row][1] + " (row " + std::to_string(row) +
+                  "): give one");
+        if (!given[row].empty()) continue;
+        if (rowIsExpanded(row))
+            fault("has no " + installedName(row) + " (row " + std::to_string(row) + ")");
+        else
+            fault("has neither " + plainName(row) + " nor " + installedName(row) + " (row " + std::to_string(row) + ")");
+    }
+    if (faults) return 1;
+
+    for (const char *folder : {"originals", "plain", "ready"}) fs::remove_all(gen / folder, error);
+    std::string rows = "# row\tsource name\tinstalled as\tplaced by\toriginal\tgiven\n";
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        const std::string name = given[row][0];
+        std::vector<uint8_t> bytes, plain;
+        if (!readBytes((files / name).string(), bytes)) {
+            fault("cannot read " + name);
+            continue;
+        }
+        const bool ready = !rowIsExpanded(row) && name == installedName(row);
+        std::string original;
+        if (ready) {
+            // A ready page is copied as it stands; it must still be a whole SZDD
+            // file of the page, so that it expands as its name promises.
+            szdd::Header header{};
+            szdd::ExpandResult result = szdd::readHeader(bytes.data(), bytes.size(), header);
+            if (result == szdd::ExpandResult::Ok) result = szdd::expand(bytes.data(), bytes.size(), plain);
+            if (result != szdd::ExpandResult::Ok) {
+                fault(name + " is not ready packed: " + szdd::describeExpandResult(result));
+                continue;
+            }
+            if (header.lastChar != 't') {
+                fault(name + " records '" + std::string(1, char(header.lastChar)) + "' for its last character, not 't'");
+                continue;
+            }
+            original = "plain/" + pageName(plainName(row));
+            if (!writeBytes(gen / "ready" / sourceName[row], bytes) || !writeBytes(gen / original, plain)) {
+                fault("cannot stage " + name);
+                continue;
+            }
+        } else {
+            original = rowIsExpanded(row) ? "originals/" + name : "plain/" + pageName(name);
+            if (!writeBytes(gen / original, bytes)) {
+                fault("cannot stage " + name);
+                continue;
+            }
+        }
+        const char *placing = !rowFromResource(row) ? "medium" : rowIsExpanded(row) ? "expand" : "copy";
+        rows += std::to_string(row) + "\t" + sourceName[row] + "\t" + installedName(row) + "\t" + placing + "\t" +
+                original + "\t" + (ready ? "ready" : "plain") + "\n";
+    }
+    if (faults) return 1;
+    if (!writeBytes(gen / "rows.tsv", std::vector<uint8_t>(rows.begin(), rows.end()))) {
+        std::fprintf(stderr, "quelt_stage: cannot write %s\n", (gen / "rows.tsv").string().c_str());
+        return 1;
+    }
+    return 0;
+}
