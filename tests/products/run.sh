@@ -1,9 +1,10 @@
 #!/bin/bash
 # A vendor's product folder through the build as the README gives it: the build's
 # refusals (a missing, an extra, a misnamed file, a description without a value, files
-# larger than the required space), then the second product folder built signed with a
-# throwaway certificate into its own build tree and medium (build/products/), each
-# signature verified, and the signed medium installed under Wine (test_second_product.py).
+# larger than the required space), a build under another display name, then the second
+# product folder built signed with a throwaway certificate into its own build tree and
+# medium (build/products/), each signature verified, and the signed medium installed under
+# Wine (test_second_product.py); signing with a PKCS#12 file and with a timestamp server.
 #   tests/products/run.sh        (after make win: it uses the native tools and the driver)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -87,6 +88,20 @@ f=$(copy_of build-small); sed -i 's/^required_kb = .*/required_kb = 7000/' "$f/p
 vendor_make PRODUCT="$f" >"$work/build.log" 2>&1 && fail "make dist took files larger than required_kb"
 grep -q "^quelt_row_checks: the 24 files take [0-9]* bytes (7099 kB of 1000 bytes), more than the description's required_kb = 7000$" \
     "$work/build.log" || fail "make dist did not name the required space: $(tail -n 5 "$work/build.log")"
+
+# ---- another display name: the setup's titles, messages, keys and links follow it ----
+f=$(copy_of renamed); sed -i 's/^name = .*/name = Tessel/' "$f/product.ini"
+if vendor_make PRODUCT="$f" >"$work/build.log" 2>&1; then
+    strings -a "$dist/SETUP.EXE" >"$work/strings"
+    for text in "Tessel - Setup" "Tessel software was successfully installed" 'Uninstall\Tessel' '\Tessel.lnk'; do
+        grep -qxF -- "$text" "$work/strings" || fail "SETUP.EXE named Tessel does not carry '$text'"
+    done
+    for text in "Quelt - Setup" "Quelt software was successfully installed" 'Uninstall\Quelt' '\Quelt.lnk'; do
+        grep -qxF -- "$text" "$work/strings" && fail "SETUP.EXE named Tessel still carries '$text'"
+    done
+else
+    fail "make dist of a product named Tessel failed: $(tail -n 20 "$work/build.log")"
+fi
 
 # ---- the second product, signed with a throwaway code-signing certificate ----
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
