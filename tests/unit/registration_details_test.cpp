@@ -16,7 +16,7 @@ TEST(UninstallDetails, TextsAndNumbersForAnInstallationWithABlank) {
         uint32_t number;
     } expected[] = {
         {DETAIL_ICON, "C:\\Program Files\\Quelt\\quelt.exe", 0},
-        {DETAIL_VERSION, DESCRIBED_VERSION, 0}  // the product's description,
+        {DETAIL_VERSION, DESCRIBED_VERSION, 0},  // from the product's description
         {DETAIL_PUBLISHER, DESCRIBED_PUBLISHER, 0},
         {DETAIL_LOCATION, "C:\\Program Files\\Quelt", 0},
         {DETAIL_QUIET_COMMAND, "\"C:\\Program Files\\Quelt\\removeapp.exe\" /S", 0},
