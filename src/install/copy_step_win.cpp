@@ -14,6 +14,7 @@
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
 #include "state/setup_state.h"
+#include "state/system_dlls_win.h"
 #include "state/text.h"
 
 static constexpr int32_t PROGRESS_STEPS = MANIFEST_ROWS - 1;
@@ -111,11 +112,11 @@ static bool fileSizeIs(const char *path, DWORD size) {
 // the flush is checked and the size looked at afterwards. A short file is
 // removed, so that it is never copied as if whole.
 static bool writePayloadFile(const char *path, const void *bytes, DWORD size) {
-    FILE *file = std::fopen(path, "wb");
+    FILE *file = systemDll::fopen(path, "wb");
     if (!file) return false;
-    bool written = std::fwrite(bytes, 1, size, file) == size;
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
+    bool written = systemDll::fwrite(bytes, 1, size, file) == size;
+    written = systemDll::fflush(file) == 0 && written;
+    written = systemDll::fclose(file) == 0 && written;
     if (written && fileSizeIs(path, size)) return true;
     DeleteFileA(path);
     return false;
@@ -154,17 +155,17 @@ static bool expandRow() {
     bool expanded = false;
     HANDLE sourceFile = openFile(setup.copyFrom, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (sourceFile != INVALID_HANDLE_VALUE) {
-        const INT source = LZInit(static_cast<HFILE>(reinterpret_cast<INT_PTR>(sourceFile)));
+        const INT source = systemDll::LZInit(static_cast<HFILE>(reinterpret_cast<INT_PTR>(sourceFile)));
         if (source < 0) {
             CloseHandle(sourceFile);  // a refused header leaves the handle with the caller
         } else {
             HANDLE destinationFile = openFile(setup.copyTemporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
             if (destinationFile != INVALID_HANDLE_VALUE) {
                 const INT destination = static_cast<HFILE>(reinterpret_cast<INT_PTR>(destinationFile));
-                expanded = LZCopy(source, destination) >= 0;
-                LZClose(destination);
+                expanded = systemDll::LZCopy(source, destination) >= 0;
+                systemDll::LZClose(destination);
             }
-            LZClose(source);
+            systemDll::LZClose(source);
         }
     }
     DeleteFileA(setup.copyFrom);
