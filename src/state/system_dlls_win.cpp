@@ -36,11 +36,6 @@ const FunctionRow functionRows[] = {
 // first, which is the system directory as well.
 bool searchRestricted;
 
-FARPROC findFunction(int slot) {
-    const HMODULE module = systemDllModule(functionRows[slot].dll);
-    return module ? GetProcAddress(module, functionRows[slot].name) : nullptr;
-}
-
 // The stand-ins of one function type: `failed` answers the failure; `first`
 // looks the function up, points the table's pointer at what it found, and calls.
 template <typename Function> struct StandIn;
@@ -49,7 +44,7 @@ template <typename Result, typename... Arguments> struct StandIn<Result(WINAPI *
     using Function = Result(WINAPI *)(Arguments...);
     template <auto failure> static Result WINAPI failed(Arguments...) { return Result(failure); }
     template <Function *pointer, int slot, auto failure> static Result WINAPI first(Arguments... arguments) {
-        const FARPROC found = findFunction(slot);
+        const FARPROC found = findSystemFunction(slot);
         *pointer = found ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found)) : failed<failure>;
         return (*pointer)(arguments...);
     }
@@ -61,13 +56,19 @@ template <typename Result, typename... Arguments> struct StandIn<Result (*)(Argu
     using Function = Result (*)(Arguments...);
     template <auto failure> static Result __cdecl failed(Arguments...) { return Result(failure); }
     template <Function *pointer, int slot, auto failure> static Result __cdecl first(Arguments... arguments) {
-        const FARPROC found = findFunction(slot);
+        const FARPROC found = findSystemFunction(slot);
         *pointer = found ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found)) : failed<failure>;
         return (*pointer)(arguments...);
     }
 };
 
 }  // namespace
+
+FARPROC findSystemFunction(int slot) {
+    if (slot < 0 || slot >= SYSTEM_FUNCTION_COUNT) return nullptr;
+    const HMODULE module = systemDllModule(functionRows[slot].dll);
+    return module ? GetProcAddress(module, functionRows[slot].name) : nullptr;
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"

@@ -81,3 +81,10 @@ enum SystemDll {
     SYSTEM_DLL_COUNT
 };
 HMODULE systemDllModule(SystemDll dll);
+
+// Row slot of the function table (0 to SYSTEM_FUNCTION_COUNT - 1) as its DLL
+// has it, null when missing: what the first call of that row finds.
+#define SYSTEM_FUNCTION_ONE(dll, name, failure) +1
+constexpr int SYSTEM_FUNCTION_COUNT = 0 SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_ONE);
+#undef SYSTEM_FUNCTION_ONE
+FARPROC findSystemFunction(int slot);
