@@ -1,5 +1,6 @@
 // The entry point of SETUP.EXE and the product's programs, which link
-// without the C runtime: the DLL search is restricted before anything else runs.
+// without the C runtime: the DLL search is restricted, and the DLLs outside the
+// safe set loaded from the system directory, before anything else runs.
 #include <windows.h>
 
 #include "state/command_line.h"
@@ -16,7 +17,7 @@ extern "C" void (*__CTOR_LIST__[])();
 // functions come from bare_runtime.cpp or through the loader's table, and the
 // process ends with ExitProcess, so no destructor or exit handler is wanted.
 extern "C" void programEntry() {
-    restrictDllSearch();
+    loadSystemDlls();
     size_t constructors = 0;
     while (__CTOR_LIST__[constructors + 1]) ++constructors;
     while (constructors) __CTOR_LIST__[constructors--]();

@@ -116,6 +116,11 @@ HMODULE systemDllModule(SystemDll dll) {
     return modules[dll];
 }
 
+void loadSystemDlls() {
+    restrictDllSearch();
+    for (int dll = 0; dll < SYSTEM_DLL_COUNT; ++dll) systemDllModule(static_cast<SystemDll>(dll));
+}
+
 int systemFormat(char *dest, size_t count, const char *format, va_list args) {
     // A runtime that cannot be loaded leaves an empty text, never an old one.
     if (count > 0) dest[0] = 0;

@@ -68,9 +68,16 @@ SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_POINTER)
 // Restricts the DLL search of this process to the system directory where the
 // platform can (SetDefaultDllDirectories), else takes the current directory
 // out of it (SetDllDirectoryA); neither exists on the 95 family and older NT.
-// The programs' entry point calls it first; the loader calls it again before
-// its first load, so that every user of the table gets it. Later calls do nothing.
+// The loader calls it before its first load, so that every user of the table
+// gets it. Later calls do nothing.
 void restrictDllSearch();
+
+// The programs' entry point, first thing: restricts the search and loads
+// every DLL of the table from the system directory. A DLL already in the
+// process is what any later load by its bare name gets, so a DLL of the
+// system that loads one of these by name (a delayed import, which on some
+// platforms ignores the restriction) cannot reach a copy beside the program.
+void loadSystemDlls();
 
 // The module of one of the table's DLLs, loaded from the system directory on
 // the first call; null when it cannot be loaded.
