@@ -1,11 +1,12 @@
-// The few C library functions of the programs that link without the C
-// runtime: those the compiler emits by itself and those the portable code calls.
-// Built only into SETUP.EXE, quelt.exe and removeapp.exe, as plain code
-// (no link-time optimisation, no builtins, no loop-to-call patterns), so that
-// the compiler cannot turn a loop below back into a call of the function it
-// defines. The native unit test builds it under other names (BARE_RUNTIME_NAME).
+// The few C library functions of the programs that link without the C runtime:
+// those the compiler emits by itself and those the portable code calls.
 #include <climits>
 #include <cstddef>
+
+// Built only into SETUP.EXE, quelt.exe and removeapp.exe, as plain code (no
+// link-time optimisation, no builtins, no loop-to-call patterns), so that the
+// compiler cannot turn a loop below back into a call of the function it
+// defines. The native unit test builds it under other names (BARE_RUNTIME_NAME).
 
 #ifndef BARE_RUNTIME_NAME
 #define BARE_RUNTIME_NAME(name) name

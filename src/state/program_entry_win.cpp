@@ -1,6 +1,5 @@
-// The entry point of SETUP.EXE and the product's programs, which link
-// without the C runtime: the DLL search is restricted, and the DLLs outside the
-// safe set loaded from the system directory, before anything else runs.
+// The entry point of SETUP.EXE and the product's programs, which link without the
+// C runtime: the DLL search is restricted and the loader's DLLs loaded before anything else.
 #include <windows.h>
 
 #include "state/command_line.h"

@@ -1,9 +1,9 @@
-// The DLL an attacker plants beside a program or in its current directory:
-// loaded, it leaves a marker beside itself that names its own file
-// (NAME.dll.loaded), and otherwise does nothing. Built without the C runtime,
-// so that it needs nothing but KERNEL32 and can stand under any name.
+// The DLL an attacker plants beside a program or in its current directory: loaded,
+// it leaves a marker beside itself that names its own file (NAME.dll.loaded).
 #include <windows.h>
 
+// It does nothing else and is built without the C runtime, so that it needs
+// nothing but KERNEL32 and can stand under any name.
 extern "C" BOOL WINAPI plantedEntry(HINSTANCE self, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     char marker[MAX_PATH + 8];

@@ -108,6 +108,8 @@ class Planted(Installing):
 class PlantedDlls(unittest.TestCase):
     def setup_installs(self, mode):
         with Planted(self, mode) as s:
+            s.main_window(timeout=20)
+            s.check_untouched(self)
             page = s.to_shortcut_page()
             folder = expected_programs(s, mode) + "\\Quelt"
             s.finish_and_close(self, page, folder)
@@ -126,6 +128,7 @@ class PlantedDlls(unittest.TestCase):
             # quelt.exe, and the notes it opens through the shell.
             s.start_in_work(s.install_dir + "\\quelt.exe")
             window = s.wait_window("Quelt", "Quelt", timeout=30)
+            s.check_untouched(self)
             s.click(window.hwnd, ID_NOTES)
 
             def notes_window():
