@@ -3,7 +3,8 @@
 # and in each program's current directory. Wine is told to look for every one of these names as
 # Windows looks for a DLL that is not a known one (WINEDLLOVERRIDES name=n,b: the program's folder
 # first). Each program must do its work, and no planted DLL may be loaded: a loaded one leaves a
-# marker beside itself (tests/e2e/planted_dll.cpp).
+# marker beside itself (tests/e2e/planted_dll.cpp). And a DLL the system will not load at all is a
+# failure the setup reports, never a crash.
 import glob
 import os
 import shutil
@@ -155,6 +156,30 @@ class PlantedDlls(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(install)), sorted(n + ".dll" for n in s.beside))
             self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
             s.check_untouched(self)
+
+
+class MissingDll(unittest.TestCase):
+    def test_an_lz32_the_system_will_not_load_is_a_copy_failure_never_a_crash(self):
+        class Disabled(Installing):
+            def open(self):
+                Session.open(self)
+                root = self.medium()
+                self.env["WINEDLLOVERRIDES"] += ";lz32=d"  # Wine then loads no lz32.dll at all
+                self.start_setup(root)
+
+        with Disabled(self) as s:
+            page = s.next_page("I Agree")
+            s.key(page.hwnd, "Enter")
+            page = s.next_page("Next")
+            s.key(page.hwnd, "Enter")
+            # The first expanded row is the first that needs the LZ functions.
+            box = s.answer_message_box(IDOK, timeout=60, caption="Error")
+            self.assertEqual(box.text, "Unable to copy a file:\nFrom=D:\\index.da_\n"
+                                       "To=C:\\Program files\\Quelt\\pages\\index.dat\nProgram will exit")
+            box = s.answer_message_box(IDOK, timeout=20, caption="Setup error")
+            self.assertEqual(s.wait_exit(20), 0)
+            self.assertTrue(os.path.isfile(s.unix_path("C:\\Program files\\Quelt\\pages\\text01.tx_")),
+                            "the rows before it are placed")
 
 
 def add_modes(cls):
