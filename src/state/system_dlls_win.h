@@ -36,7 +36,7 @@
 // missing (the failure the caller already handles). The LZ functions come from
 // LZ32 everywhere: the NT family has them in KERNEL32 too, the 95 family only
 // in LZ32. SHGetSpecialFolderPathA arrived with the 4.71 shell, MoveFileExA is
-// missing from the 95 family: both may fail here and the callers fall back.
+// missing from the 95 family: both may be missing, and the callers take that failure.
 #define SYSTEM_FUNCTIONS(F)                                \
     F(COMCTL32, InitCommonControls, 0)                     \
     F(COMCTL32, ImageList_Create, nullptr)                 \
