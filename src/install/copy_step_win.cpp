@@ -9,6 +9,7 @@
 #include "install/manifest.h"
 #include "state/lead_bytes.h"
 #include "state/setup_state.h"
+#include "state/system_dlls_win.h"
 #include "state/text.h"
 
 // Names taken by something else are skipped for fresh ones; past this many
@@ -343,8 +344,8 @@ static bool expandInto(int row, INT source) {
             continue;
         }
         const INT destination = static_cast<HFILE>(reinterpret_cast<INT_PTR>(destinationFile));
-        const bool expanded = LZCopy(source, destination) >= 0;
-        LZClose(destination);
+        const bool expanded = systemDll::LZCopy(source, destination) >= 0;
+        systemDll::LZClose(destination);
         return expanded;
     }
     return false;
@@ -356,12 +357,12 @@ static bool expandRow(int row) {
     bool expanded = false;
     HANDLE sourceFile = openFile(setup.copyFrom, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (sourceFile != INVALID_HANDLE_VALUE) {
-        const INT source = LZInit(static_cast<HFILE>(reinterpret_cast<INT_PTR>(sourceFile)));
+        const INT source = systemDll::LZInit(static_cast<HFILE>(reinterpret_cast<INT_PTR>(sourceFile)));
         if (source < 0) {
             CloseHandle(sourceFile);  // a refused header leaves the handle with the caller
         } else {
             expanded = expandInto(row, source);
-            LZClose(source);
+            systemDll::LZClose(source);
         }
     }
     DeleteFileA(setup.copyFrom);

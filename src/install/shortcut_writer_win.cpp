@@ -5,6 +5,8 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include "state/system_dlls_win.h"
+
 HRESULT failedCallStatus(DWORD lastError) {
     // HRESULT_FROM_WIN32(0) is S_OK: a call that failed without saying why
     // must not count as done.
@@ -14,9 +16,9 @@ HRESULT failedCallStatus(DWORD lastError) {
 HRESULT writeShortcut(const char *targetPath, const char *linkPath, const char *description) {
     // A thread already initialised in another apartment mode refuses this
     // call; that initialisation is not ours to release.
-    HRESULT initialised = CoInitialize(nullptr);
+    HRESULT initialised = systemDll::CoInitialize(nullptr);
     IShellLinkA *link = nullptr;
-    HRESULT status = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    HRESULT status = systemDll::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                       reinterpret_cast<void **>(&link));
     if (SUCCEEDED(status)) {
         link->SetPath(targetPath);
@@ -36,6 +38,6 @@ HRESULT writeShortcut(const char *targetPath, const char *linkPath, const char *
         }
         link->Release();
     }
-    if (SUCCEEDED(initialised)) CoUninitialize();
+    if (SUCCEEDED(initialised)) systemDll::CoUninitialize();
     return status;
 }

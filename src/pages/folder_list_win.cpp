@@ -9,13 +9,14 @@
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
+#include "state/system_dlls_win.h"
 
 void createFolderImageList(HWND listView) {
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 3, 0);
-    setup.folderIcon = ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));
-    setup.upIcon = ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_UP)));
+    HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 3, 0);
+    setup.folderIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));
+    setup.upIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_UP)));
     setup.newFolderIcon =
-        ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_NEW_FOLDER)));
+        systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_NEW_FOLDER)));
     // The list view has no shared-image-list style: it destroys the list with itself.
     SendMessageA(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
 }

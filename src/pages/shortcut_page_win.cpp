@@ -16,23 +16,16 @@
 #include "shell/message_maps.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
+#include "state/system_dlls_win.h"
 #include "state/text.h"
 
-
-using SpecialFolderPathA = BOOL(WINAPI *)(HWND, LPSTR, int, BOOL);
 
 // The shell of the first 95 family releases has no SHGetSpecialFolderPathA
 // (it comes with the 4.71 shell), so it is looked up rather than imported;
 // without it the Windows directory rule applies.
 static bool shellFolder(int folder, char (&path)[MAX_PATH]) {
     path[0] = 0;
-    static const char SHELL_LIBRARY[] = "shell32.dll";
-    HMODULE shell = GetModuleHandleA(SHELL_LIBRARY);
-    if (!shell) shell = LoadLibraryA(SHELL_LIBRARY);
-    if (!shell) return false;
-    auto getPath = reinterpret_cast<SpecialFolderPathA>(
-        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetSpecialFolderPathA")));
-    return getPath && getPath(nullptr, path, folder, FALSE) && path[0];
+    return systemDll::SHGetSpecialFolderPathA(nullptr, path, folder, FALSE) && path[0];
 }
 
 // The shortcut folder is the browsed folder joined with the literal product
@@ -91,7 +84,7 @@ static void finishInstallation() {
             copyText(setup.shortcutDir, setup.programsDir);
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
-        if (outcome.folderMade) ShellExecuteA(setup.mainWindow, nullptr, setup.shortcutDir, nullptr, nullptr, SW_SHOWNA);
+        if (outcome.folderMade) systemDll::ShellExecuteA(setup.mainWindow, nullptr, setup.shortcutDir, nullptr, nullptr, SW_SHOWNA);
     }
     commitPlacedRows();
     if (buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
@@ -121,7 +114,7 @@ LRESULT onShortcutBrowse(HWND page, WORD, WORD, LPARAM) {
 }
 
 LRESULT initStartMenuBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
-    InitCommonControls();
+    systemDll::InitCommonControls();
     setup.startMenuList = GetDlgItem(dialog, IDC_START_MENU_LIST);
     createFolderImageList(setup.startMenuList);
     fillFolderList(dialog, setup.startMenuList, setup.programsDir, sizeof setup.programsDir, START_MENU_MODE);

@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "shell/startup_win.h"
 #include "state/setup_state.h"
+#include "state/system_dlls_win.h"
 
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
 
@@ -55,7 +56,7 @@ LRESULT onMainWindowCreate(HWND window, UINT, WPARAM, LPARAM) {
     setup.screenHeight = GetDeviceCaps(dc, VERTRES);
     ReleaseDC(window, dc);
     SetWindowPos(window, nullptr, 0, 0, setup.screenWidth, setup.screenHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    InitCommonControls();
+    systemDll::InitCommonControls();
     shortenSourceRoot(setup.sourceDir);
     // The first paint needs the backdrop, titlePending and the font.
     buildBackdrop(window);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "state/lead_bytes.h"
+#include "state/system_format.h"
 
 size_t textLength(const char *text) { return text ? strlen(text) : 0; }
 
@@ -33,7 +34,7 @@ bool formatTextVa(char *dest, size_t size, const char *format, va_list args) {
     // runtime's C99 one would bring its whole printf engine into the program.
     // It leaves a result of exactly the count unterminated and reports a cut
     // with -1, having written what fitted.
-    int written = _vsnprintf(dest, size - 1, format, args);
+    int written = systemFormat(dest, size - 1, format, args);
     dest[size - 1] = 0;
     if (written >= 0) return true;
 #else

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Reads a built Windows image the way the loader does: headers, sections, the
 # import table and the resources. Standard library only.
-#   pe_image.py check IMAGE ALLOWED_LIST   what the image asks of the system (exit 1 on a fault)
+#   pe_image.py check IMAGE ALLOWED_LIST [LEVEL]   what the image asks of the system (exit 1 on a
+#                                          fault); LEVEL the manifest's execution level (requireAdministrator)
 #   pe_image.py sizes IMAGE                section sizes and the size without the resources
 #   pe_image.py manifest IMAGE             the application manifest resource, as stored
 """PE32 reader for the setup's image checks."""
@@ -16,6 +17,9 @@ IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
 RT_MANIFEST = 24
 CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
 IMPORT_DIRECTORY, RESOURCE_DIRECTORY = 1, 2
+# The only DLLs a program may import statically; every other one is loaded by
+# full path through the loader's table (src/state/system_dlls_win.h says why).
+SAFE_DLLS = ("kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll")
 
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
@@ -155,9 +159,9 @@ def read_allowed(path):
     return groups
 
 
-def check_manifest(blob):
-    """Faults of the application manifest's bytes, None when there is none (an empty list
-    when it is sound)."""
+def check_manifest(blob, level="requireAdministrator"):
+    """Faults of the application manifest's bytes (an empty list when it is sound); level is
+    the execution level the program must ask for."""
     if blob is None:
         return ["no application manifest (resource type 24, id 1)"]
     try:
@@ -168,8 +172,8 @@ def check_manifest(blob):
     if root.tag != "{%s}assembly" % ASM_V1 or root.get("manifestVersion") != "1.0":
         faults.append("the manifest's root is %s, not an assembly of manifest version 1.0" % root.tag)
     levels = [e.get("level") for e in root.iter("{%s}requestedExecutionLevel" % ASM_V3)]
-    if levels != ["requireAdministrator"]:
-        faults.append("requestedExecutionLevel is %s, not requireAdministrator" % (levels or "missing"))
+    if levels != [level]:
+        faults.append("requestedExecutionLevel is %s, not %s" % (levels or "missing", level))
     ids = [e.get("Id", "").lower() for e in root.iter("{%s}supportedOS" % COMPATIBILITY_V1)]
     for guid, name in SUPPORTED_OS.items():
         if guid not in ids:
@@ -183,7 +187,7 @@ def check_manifest(blob):
     return faults
 
 
-def check(image, allowed):
+def check(image, allowed, level="requireAdministrator"):
     faults = []
     if image.machine != IMAGE_FILE_MACHINE_I386:
         faults.append("machine 0x%X, not i386" % image.machine)
@@ -194,7 +198,9 @@ def check(image, allowed):
     everything = set().union(*allowed.values()) if allowed else set()
     for dll, name, ordinal in image.imports():
         where = "%s!%s" % (dll, name if name is not None else "#%d" % ordinal)
-        if name is None:
+        if dll.lower() not in SAFE_DLLS:
+            faults.append("%s: a static import outside %s" % (where, ", ".join(d.upper() for d in SAFE_DLLS)))
+        elif name is None:
             faults.append("%s: imported by ordinal" % where)
         elif dll.lower() not in allowed:
             faults.append("%s: the DLL is not on the list" % where)
@@ -202,7 +208,7 @@ def check(image, allowed):
             faults.append("%s: a Unicode function (ANSI functions only)" % where)
         elif name not in allowed[dll.lower()]:
             faults.append("%s: not on the Windows 95 list" % where)
-    return faults + check_manifest(image.resource(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID))
+    return faults + check_manifest(image.resource(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID), level)
 
 
 def sizes(image, path):
@@ -217,8 +223,8 @@ def sizes(image, path):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("check", "sizes", "manifest") or (argv[1] == "check") != (len(argv) == 4):
-        print(__doc__ + "\nusage: pe_image.py check IMAGE LIST | sizes IMAGE | manifest IMAGE", file=sys.stderr)
+    if len(argv) < 3 or argv[1] not in ("check", "sizes", "manifest") or (argv[1] == "check") != (len(argv) in (4, 5)):
+        print(__doc__ + "\nusage: pe_image.py check IMAGE LIST [LEVEL] | sizes IMAGE | manifest IMAGE", file=sys.stderr)
         return 2
     with open(argv[2], "rb") as f:
         try:
@@ -235,11 +241,11 @@ def main(argv):
             return 1
         sys.stdout.buffer.write(blob)
         return 0
-    faults = check(image, read_allowed(argv[3]))
+    faults = check(image, read_allowed(argv[3]), *argv[4:])
     for fault in faults:
         print("%s: %s" % (argv[2], fault))
     if not faults:
-        print("%s: PE32, GUI 4.0, %d imports all on the Windows 95 list, manifest sound" %
+        print("%s: PE32, GUI 4.0, %d imports all from the safe DLLs and on the Windows 95 list, manifest sound" %
               (argv[2], len(image.imports())))
     return 1 if faults else 0
 

@@ -1,5 +1,5 @@
 # The image check on images and manifests that it must refuse, and on the
-# manifest that SETUP.EXE carries. Run by ctest in the Windows tree.
+# manifests that the three programs carry. Run by ctest in the Windows tree.
 import os
 import tempfile
 import unittest
@@ -41,6 +41,17 @@ class ImageCheck(unittest.TestCase):
                          "no application manifest (resource type 24, id 1)"):
             self.assertIn(expected, faults)
 
+    def test_a_probe_with_one_fault_is_refused_for_that_fault_alone(self):
+        cases = [
+            ("QUELT_PROBE_OUTSIDE", "SHELL32.dll!ShellExecuteA: a static import outside KERNEL32.DLL, USER32.DLL, "
+                                    "GDI32.DLL, ADVAPI32.DLL"),
+            ("QUELT_PROBE_NEWER", "KERNEL32.dll!MoveFileExA: not on the Windows 95 list"),
+            ("QUELT_PROBE_NO_MANIFEST", "no application manifest (resource type 24, id 1)"),
+        ]
+        for variable, fault in cases:
+            with self.subTest(variable):
+                self.assertEqual(pe_image.check(image(os.environ[variable]), pe_image.read_allowed(ALLOWED)), [fault])
+
     def test_manifests(self):
         cases = [
             ("sound", manifest(), []),
@@ -55,16 +66,26 @@ class ImageCheck(unittest.TestCase):
         for name, blob, expected in cases:
             with self.subTest(name):
                 self.assertEqual(pe_image.check_manifest(blob), expected)
+        self.assertEqual(pe_image.check_manifest(manifest(level="asInvoker"), "asInvoker"), [])
+        self.assertEqual(pe_image.check_manifest(manifest(), "asInvoker"),
+                         ["requestedExecutionLevel is ['requireAdministrator'], not asInvoker"])
         cut = pe_image.check_manifest(manifest()[:-20])
         self.assertEqual(len(cut), 1)
         self.assertTrue(cut[0].startswith("the manifest is not well-formed XML"), cut)
 
-    def test_the_setup_carries_the_sound_manifest_of_the_tree(self):
-        stored = image(os.environ["QUELT_SETUP_IMAGE"]).resource(pe_image.RT_MANIFEST,
-                                                               pe_image.CREATEPROCESS_MANIFEST_RESOURCE_ID)
-        with open(os.path.join(HERE, "..", "..", "res", "setup.manifest"), "rb") as f:
-            self.assertEqual(stored, f.read())
-        self.assertEqual(pe_image.check_manifest(stored), [])
+    def test_each_program_carries_the_sound_manifest_of_the_tree(self):
+        programs = [
+            ("QUELT_SETUP_IMAGE", "res/setup.manifest", "requireAdministrator"),
+            ("QUELT_UNINSTALLER_IMAGE", "tools/sample/win/removeapp.manifest", "requireAdministrator"),
+            ("QUELT_PRODUCT_IMAGE", "tools/sample/win/quelt.manifest", "asInvoker"),
+        ]
+        for variable, source, level in programs:
+            with self.subTest(source):
+                stored = image(os.environ[variable]).resource(pe_image.RT_MANIFEST,
+                                                              pe_image.CREATEPROCESS_MANIFEST_RESOURCE_ID)
+                with open(os.path.join(HERE, "..", "..", *source.split("/")), "rb") as f:
+                    self.assertEqual(stored, f.read())
+                self.assertEqual(pe_image.check_manifest(stored, level), [])
 
     def test_a_group_that_does_not_say_where_its_names_come_from_is_refused(self):
         with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:

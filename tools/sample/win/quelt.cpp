@@ -5,6 +5,7 @@
 
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
+#include "state/system_dlls_win.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ LRESULT CALLBACK productWindow(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == ID_NOTES)
-            ShellExecuteA(window, "open", notesPath, nullptr, installDir, SW_SHOWNORMAL);
+            systemDll::ShellExecuteA(window, "open", notesPath, nullptr, installDir, SW_SHOWNORMAL);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;

@@ -9,6 +9,7 @@
 #include "state/constants.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
+#include "state/system_dlls_win.h"
 #include "state/text.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool removeFile(const char *path, bool ownFile) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) && DeleteFileA(path))
         return true;
-    return ownFile && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return ownFile && systemDll::MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // True when the folder holds nothing but the uninstaller's own file.
@@ -82,7 +83,7 @@ void removeFolder(const char *path, bool holdsOwnFile) {
     if (RemoveDirectoryA(path) || gone(GetLastError())) return;
     const DWORD error = GetLastError();
     // The pending deletions run in their order: the own file first, then its folder.
-    if (holdsOwnFile && onlyOwnFileIn(path) && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
+    if (holdsOwnFile && onlyOwnFileIn(path) && systemDll::MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
     char line[COPY_PATH_SIZE + sizeof KEPT_FOLDER_NOTE];
     copyText(line, path);
     if (error == ERROR_DIR_NOT_EMPTY) appendText(line, KEPT_FOLDER_NOTE);
@@ -161,7 +162,7 @@ void finishRemoval(const UninstallOptions &options) {
     }
     static char self[PATH_SIZE];
     const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
-    if (selfLength > 0 && selfLength < sizeof self) MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (selfLength > 0 && selfLength < sizeof self) systemDll::MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 }  // namespace
