@@ -76,6 +76,16 @@ BARE_RUNTIME_FUNCTION int BARE_RUNTIME_NAME(strcmp)(const char *left, const char
     return *a == *b ? 0 : (*a < *b ? -1 : 1);
 }
 
+BARE_RUNTIME_FUNCTION int BARE_RUNTIME_NAME(strncmp)(const char *left, const char *right, size_t most) {
+    const unsigned char *a = reinterpret_cast<const unsigned char *>(left);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(right);
+    for (; most; --most, ++a, ++b) {
+        if (*a != *b) return *a < *b ? -1 : 1;
+        if (!*a) return 0;
+    }
+    return 0;
+}
+
 // The terminating NUL counts as part of the text: strchr(s, 0) finds it.
 BARE_RUNTIME_FUNCTION char *BARE_RUNTIME_NAME(strchr)(const char *text, int value) {
     const char wanted = static_cast<char>(value);

@@ -55,6 +55,11 @@ TEST(BareRuntime, StringFunctionsAgreeWithTheCLibrary) {
             const int ours = bare_strcmp(left, right), theirs = std::strcmp(left, right);
             EXPECT_EQ(ours < 0, theirs < 0) << left << " " << right;
             EXPECT_EQ(ours == 0, theirs == 0) << left << " " << right;
+            for (size_t most : {0, 1, 2, 3, 9}) {
+                const int ourCut = bare_strncmp(left, right, most), theirCut = std::strncmp(left, right, most);
+                EXPECT_EQ(ourCut < 0, theirCut < 0) << left << " " << right << " " << most;
+                EXPECT_EQ(ourCut == 0, theirCut == 0) << left << " " << right << " " << most;
+            }
         }
     }
 }
