@@ -34,7 +34,10 @@ LRESULT initCopyPage(HWND page, UINT, WPARAM, LPARAM) {
     for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) {
         char folder[COPY_PATH_SIZE];
         // A folder that exists already is no error: installing again is allowed.
-        if (manifestSubfolderPath(folder, sizeof folder, setup.installDir, slot)) CreateDirectoryA(folder, &security);
+        const uint32_t made = slot == 0 ? MADE_PAGES_FOLDER : MADE_AUDIO_FOLDER;
+        setup.madeFolders &= ~made;
+        if (manifestSubfolderPath(folder, sizeof folder, setup.installDir, slot) && CreateDirectoryA(folder, &security))
+            setup.madeFolders |= made;
     }
     armStep(STEP_COPY_NEXT, COPY_TICK_MS);
     return 1;

@@ -3,12 +3,17 @@
 //   quelt_row_checks table GENDIR OUT.inc
 //       reads GENDIR/originals (the installed files), writes the table that
 //       the setup compiles in, then checks GENDIR/medium and GENDIR/payload;
+//   quelt_row_checks product GENDIR OUT.inc
+//       the table the uninstaller compiles in: every row but the uninstaller's
+//       own (written as 0, 0), measured before the uninstaller is built, the
+//       copied rows packed here as the packing step packs them;
 //   quelt_row_checks check TABLE.inc RESOURCEDIR MEDIUMDIR
 //       checks the medium files and the payload resources taken out of a
 //       built SETUP.EXE (RESOURCEDIR/FILE10 ...) against the table.
 // check prints the table; a row whose stored or expanded bytes differ from the
 // table makes the command fail, and with it the build.
 #include "install/crc32.h"
+#include "install/registration.h"
 #include "install/manifest.h"
 #include "product_files.h"
 #include "szdd.h"
@@ -113,8 +118,78 @@ bool readTable(const std::string &path, PlacedBytes (&table)[MANIFEST_ROWS]) {
     return rows == MANIFEST_ROWS;
 }
 
+// The uninstaller's table. The rows' originals and how each is placed come
+// from gen/sample_rows.tsv (row, source, installed as, placed by, original).
+int productTable(const std::string &gen, const std::string &out) {
+    PlacedBytes table[MANIFEST_ROWS] = {};
+    bool measured[MANIFEST_ROWS] = {};
+    FILE *list = std::fopen((gen + "/sample_rows.tsv").c_str(), "rb");
+    if (!list) {
+        std::fprintf(stderr, "quelt_row_checks: cannot read %s/sample_rows.tsv\n", gen.c_str());
+        return 1;
+    }
+    char line[600];
+    while (std::fgets(line, sizeof line, list)) {
+        int row = -1;
+        char source[100], installed[100], placing[20], original[200];
+        if (std::sscanf(line, "%d\t%99[^\t]\t%99[^\t]\t%19[^\t]\t%199[^\t]", &row, source, installed, placing,
+                        original) != 5 ||
+            row < 0 || row >= MANIFEST_ROWS)
+            continue;
+        if (std::strcmp(destinationPath[row], UNINSTALLER_NAME) == 0) {
+            measured[row] = true;
+            continue;
+        }
+        Bytes bytes;
+        if (!readBytes(gen + "/" + original, bytes)) {
+            std::fprintf(stderr, "quelt_row_checks: cannot read %s/%s\n", gen.c_str(), original);
+            std::fclose(list);
+            return 1;
+        }
+        if (std::strcmp(placing, "expand") != 0) {
+            Bytes packed;
+            if (!szdd::compress(bytes.data(), bytes.size(), szdd::lastCharOfName(original), packed)) {
+                std::fprintf(stderr, "quelt_row_checks: row %d: packing %s failed\n", row, original);
+                std::fclose(list);
+                return 1;
+            }
+            bytes.swap(packed);
+        }
+        table[row] = measure(bytes);
+        measured[row] = true;
+    }
+    std::fclose(list);
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        if (!measured[row]) {
+            std::fprintf(stderr, "quelt_row_checks: sample_rows.tsv names no file for row %d\n", row);
+            return 1;
+        }
+    }
+    if (!writeTable(out, table)) {
+        std::fprintf(stderr, "quelt_row_checks: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Every row but the uninstaller's own must be the same in both tables.
+bool sameOutsideOwnRow(const PlacedBytes (&table)[MANIFEST_ROWS], const std::string &productPath) {
+    PlacedBytes product[MANIFEST_ROWS] = {};
+    if (!readTable(productPath, product)) return false;
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        if (std::strcmp(destinationPath[row], UNINSTALLER_NAME) == 0) continue;
+        if (product[row].size != table[row].size || product[row].crc32 != table[row].crc32) {
+            std::fprintf(stderr, "quelt_row_checks: row %d: the uninstaller's table differs from %s\n", row,
+                         productPath.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int usage() {
-    std::fputs("usage: quelt_row_checks table GENDIR OUT.inc\n"
+    std::fputs("usage: quelt_row_checks table GENDIR OUT.inc [PRODUCT.inc]\n"
+               "       quelt_row_checks product GENDIR OUT.inc\n"
                "       quelt_row_checks check TABLE.inc RESOURCEDIR MEDIUMDIR\n",
                stderr);
     return 2;
@@ -126,7 +201,8 @@ int main(int argc, char **argv) {
     if (argc < 2) return usage();
     PlacedBytes table[MANIFEST_ROWS] = {};
     const std::string command = argv[1];
-    if (command == "table" && argc == 4) {
+    if (command == "product" && argc == 4) return productTable(argv[2], argv[3]);
+    if (command == "table" && (argc == 4 || argc == 5)) {
         const std::string gen = argv[2];
         for (int row = 0; row < MANIFEST_ROWS; ++row) {
             Bytes placed;
@@ -138,6 +214,7 @@ int main(int argc, char **argv) {
             table[row] = measure(placed);
         }
         if (!checkRows(table, {gen + "/medium", gen + "/payload", false}, false)) return 1;
+        if (argc == 5 && !sameOutsideOwnRow(table, argv[4])) return 1;
         if (!writeTable(argv[3], table)) {
             std::fprintf(stderr, "quelt_row_checks: cannot write %s\n", argv[3]);
             return 1;
