@@ -152,10 +152,13 @@ bool isLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// The size and CRC-32 of a file, read without following anything it did not open.
-bool measureFile(const char *path, PlacedBytes &measured) {
+// The size and CRC-32 of a file. A file another program holds without
+// sharing cannot be read: it is the one the removal will wait for.
+enum Measured { MEASURED, HELD, UNREADABLE };
+Measured measureFile(const char *path, PlacedBytes &measured) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION ? HELD : UNREADABLE;
     static uint8_t buffer[65536];
     uint32_t crc = CRC32_START, size = 0;
     DWORD got = 0;
@@ -166,7 +169,7 @@ bool measureFile(const char *path, PlacedBytes &measured) {
     }
     CloseHandle(file);
     measured = {size, crc};
-    return read;
+    return read ? MEASURED : UNREADABLE;
 }
 
 bool samePlacedBytes(const PlacedBytes &a, const PlacedBytes &b) { return a.size == b.size && a.crc32 == b.crc32; }
@@ -246,7 +249,7 @@ void gatherTargets(const Installation &installation, Mode mode) {
         }
     }
     PlacedBytes own = {};
-    const bool ownMeasured = mode == FROM_COPY && measureFile(selfPath, own);
+    const bool ownMeasured = mode == FROM_COPY && measureFile(selfPath, own) == MEASURED;
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         RemovalKind kind;
         if (!removalStep(stepPath, sizeof stepPath, kind, row, installation.installDir, installation.shortcutDir,
@@ -269,8 +272,12 @@ void gatherTargets(const Installation &installation, Mode mode) {
         }
         PlacedBytes measured = {};
         const PlacedBytes &wanted = isOwnFileStep(row) ? own : knownRows[row];
-        if ((isOwnFileStep(row) && !ownMeasured) || !measureFile(stepPath, measured) ||
-            !samePlacedBytes(measured, wanted)) {
+        const Measured result = measureFile(stepPath, measured);
+        if (result == HELD) {
+            addTarget(stepPath, false);  // the removal waits until it is free, then looks again
+            continue;
+        }
+        if ((isOwnFileStep(row) && !ownMeasured) || result != MEASURED || !samePlacedBytes(measured, wanted)) {
             addNotRemoved(report, sizeof report, stepPath, CHANGED_NOTE);
             continue;
         }
@@ -598,9 +605,35 @@ int offerToForget(const Installation &installation, bool quiet) {
     return EXIT_NOT_INSTALLED;
 }
 
+// Whether this program is a temporary copy: "removeapp-PID.exe" in a folder
+// "removeapp.PID.N" of the temporary directory. Only such a copy finishes a
+// removal and leaves itself and its folder to the restart.
+bool runsAsTemporaryCopy(char *folder, DWORD size) {
+    static char tempDir[PATH_SIZE], expected[PATH_SIZE];
+    if (!canonical(selfPath, folder, size)) return false;
+    char *cut = lastSeparator(folder);
+    if (!cut || CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, cut + 1, sizeof TEMP_COPY_PREFIX - 1,
+                               TEMP_COPY_PREFIX, sizeof TEMP_COPY_PREFIX - 1) != CSTR_EQUAL)
+        return false;
+    *cut = 0;
+    const char *name = lastSeparator(folder);
+    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
+    if (!name || tempLength == 0 || tempLength >= sizeof tempDir || !canonical(tempDir, expected, sizeof expected) ||
+        !joinByLastChar(expected, expected, name + 1))
+        return false;
+    return sameFolder(folder, expected) && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, name + 1,
+                                                          sizeof TEMP_FOLDER_PREFIX - 1, TEMP_FOLDER_PREFIX,
+                                                          sizeof TEMP_FOLDER_PREFIX - 1) == CSTR_EQUAL;
+}
+
 // The temporary copy: it waits for the first process, removes, and leaves its
 // own file and folder to the next restart.
 int finishRemoval(const UninstallOptions &options) {
+    static char folder[PATH_SIZE];
+    if (!runsAsTemporaryCopy(folder, sizeof folder)) return EXIT_REFUSED;
+    // A current directory in the installation, the first process's, would
+    // keep the installation's folder.
+    SetCurrentDirectoryA(folder);
     HANDLE first = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(options.waitFor));
     WaitForSingleObject(first, 60000);
     CloseHandle(first);
@@ -614,14 +647,9 @@ int finishRemoval(const UninstallOptions &options) {
     case REFUSED: exitCode = EXIT_REFUSED; break;
     case NOT_FOUND: break;
     }
-    static char folder[PATH_SIZE];
-    if (copyText(folder, selfPath)) {
-        char *cut = lastSeparator(folder);
-        if (cut) *cut = 0;
-        removeAtRestart(selfPath);
-        removeAtRestart(folder);
-        writeWininit();
-    }
+    removeAtRestart(selfPath);
+    removeAtRestart(folder);
+    writeWininit();
     return exitCode;
 }
 
