@@ -7,7 +7,7 @@ import shutil
 import unittest
 
 from harness import IDOK, IDYES, E2EError
-from test_product import APP_PATH_KEY, UNINSTALL_KEY, Product
+from test_product import APP_PATH_KEY, UNINSTALL_KEY, Product, wait_for
 from test_shortcut import COMMON_PROGRAMS, lnkinfo
 
 SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
@@ -209,6 +209,30 @@ class MissingAndInUse(unittest.TestCase):
             self.assertEqual(s.wait_exit(60), 0)
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)), "the folder the first process ran in goes")
             s.check_removed(self, INSTALL_DIR)
+
+    def test_a_running_quelt_is_named_and_retry_after_closing_it_removes_everything(self):
+        with Uninstalled(self) as s:
+            s.start_program(INSTALL_DIR + "\\quelt.exe")
+            quelt = s.wait_window("Quelt", "Quelt", timeout=30)
+            pid = s.start_program(INSTALL_DIR + "\\removeapp.exe")
+            s.answer(s.wait_message_box(timeout=30), IDYES)
+            self.assertEqual(s.wait_exit(30), 0)
+            self.assertIsNotNone(s.follow_copy(pid))
+            box = s.wait_message_box(timeout=60)
+            self.assertEqual(box.text, IN_USE + "\n" + INSTALL_DIR + "\\quelt.exe")
+            self.assertTrue(os.path.exists(s.unix_path(INSTALL_DIR + "\\quelt.cfg")))
+            s.close_window(quelt.hwnd)
+            self.assertTrue(s.wait_gone(quelt.hwnd, 30))
+            self.assertTrue(wait_for(lambda: not any(w.title == "Quelt" for w in s.windows()), timeout=30))
+            s.answer(box, IDRETRY)
+            box = s.wait_message_box(timeout=60)
+            if box.text.startswith(IN_USE):  # the program had not yet ended
+                s.answer(box, IDRETRY)
+                box = s.wait_message_box(timeout=60)
+            self.assertEqual(box.text, "Quelt was removed.")
+            s.answer(box, IDOK)
+            self.assertEqual(s.wait_exit(60), 0)
+            self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)))
 
     def test_quietly_a_file_in_use_cancels_with_its_exit_code(self):
         with Uninstalled(self) as s:

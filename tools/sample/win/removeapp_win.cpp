@@ -303,9 +303,12 @@ void gatherTargets(const Installation &installation, Mode mode) {
 bool freeToRemove(const char *path) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    // A read-only file refuses DELETE access by itself; reading without sharing
-    // tells whether another program holds it.
-    const DWORD access = ninetyFive || (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : DELETE;
+    // A running program's file allows deletion access but not writing, so both
+    // are asked for (nothing is written). A read-only file refuses both by
+    // itself; reading without sharing tells whether another program holds it.
+    const DWORD access = attributes & FILE_ATTRIBUTE_READONLY ? GENERIC_READ
+                         : ninetyFive                         ? GENERIC_READ | GENERIC_WRITE
+                                                              : DELETE | GENERIC_WRITE;
     HANDLE file = CreateFileA(path, access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return gone(GetLastError());
     CloseHandle(file);
