@@ -103,6 +103,8 @@ TEST(UninstallPlan, OnlyAnInstallationDirectoryThatIsItsOwnCanonicalFormAndNoSys
         {"C:\\Quelt\\.\\x", "C:\\Quelt\\x", false},
         {"C:\\Quelt\\", "C:\\Quelt", false},
         {"C:\\Quelt ", "C:\\Quelt", false},
+        {"C:\\windows.", "C:\\windows", false},
+        {"C:\\Program Files.\\Quelt", "C:\\Program Files\\Quelt", false},
         {deep + "\\..", deep.substr(0, deep.rfind('\\')), false},
         // The system's own folders, and folders above them.
         {"C:\\windows", "C:\\windows", false},

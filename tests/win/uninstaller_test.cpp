@@ -243,8 +243,21 @@ TEST_F(Uninstaller, ChangedFilesAndTheUsersOwnStayAndAreNamedByTheExitCode) {
     EXPECT_FALSE(keyExists(UNINSTALL_KEY));
 }
 
+// The short name of a folder, its other name.
+std::string shortName(const char *path) {
+    char text[MAX_PATH] = "";
+    GetShortPathNameA(path, text, sizeof text);
+    return text;
+}
+
 TEST_F(Uninstaller, AFolderOfAnInstallationThatCannotBeProvedIsRefusedAndNothingIsTouched) {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string programFiles = shortName("C:\\Program Files");
+    ASSERT_NE(programFiles, "C:\\Program Files") << "the folder has a short name";
     const std::string disguised[] = {
+        programFiles,
+        shortName((std::string(windows) + "\\..\\users").c_str()),
         "",
         "Quelt",
         "C:\\.",

@@ -38,8 +38,9 @@ char stepPath[COPY_PATH_SIZE];
 char selfPath[PATH_SIZE];
 bool ninetyFive;  // the 95 family: no MoveFileExA, no DELETE access
 
-// The system's folders an installation can never be (canonical, no closing "\").
-constexpr int SYSTEM_FOLDER_COUNT = 8;
+// The system's folders an installation can never be (canonical, no closing
+// "\"), each in its long and its short form.
+constexpr int SYSTEM_FOLDER_COUNT = 16;
 char systemFolderText[SYSTEM_FOLDER_COUNT][PATH_SIZE];
 const char *systemFolders[SYSTEM_FOLDER_COUNT];
 
@@ -83,8 +84,18 @@ bool canonical(const char *path, char *dest, DWORD size) {
     return true;
 }
 
+// The short form of an existing folder ("C:\PROGRA~1"), canonical as well.
+bool shortForm(const char *path, char *dest, DWORD size) {
+    static char text[PATH_SIZE];
+    const DWORD length = GetShortPathNameA(path, text, sizeof text);
+    return length && length < sizeof text && canonical(text, dest, size);
+}
+
 void addSystemFolder(int &count, const char *path) {
-    if (count < SYSTEM_FOLDER_COUNT && path && *path && canonical(path, systemFolderText[count], PATH_SIZE)) {
+    if (count + 1 >= SYSTEM_FOLDER_COUNT || !path || !*path || !canonical(path, systemFolderText[count], PATH_SIZE)) return;
+    systemFolders[count] = systemFolderText[count];
+    ++count;
+    if (shortForm(path, systemFolderText[count], PATH_SIZE)) {
         systemFolders[count] = systemFolderText[count];
         ++count;
     }
@@ -113,11 +124,16 @@ int collectSystemFolders() {
     return count;
 }
 
-// A folder read from the registry that this uninstaller may work in.
+// A folder read from the registry that this uninstaller may work in. A short
+// name is another name of the same folder ("C:\PROGRA~1" for Program Files):
+// the folder's short form must pass as well.
 bool provable(const char *registered) {
-    static char full[PATH_SIZE];
+    static char full[PATH_SIZE], shortened[PATH_SIZE];
     if (!isAbsoluteDirectory(registered) || !canonical(registered, full, sizeof full)) return false;
-    return isProvableInstallDir(registered, full, systemFolders, collectSystemFolders());
+    const int count = collectSystemFolders();
+    if (!isProvableInstallDir(registered, full, systemFolders, count)) return false;
+    return !shortForm(registered, shortened, sizeof shortened) ||
+           isProvableInstallDir(shortened, shortened, systemFolders, count);
 }
 
 enum Found { FOUND, NOT_FOUND, REFUSED };
