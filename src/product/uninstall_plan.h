@@ -19,6 +19,8 @@ inline constexpr char KEPT_PARTS_NOTE[] = " (it holds the parts named above)";
 inline constexpr char CHANGED_NOTE[] = " (kept: changed since it was installed)";
 inline constexpr char LINK_NOTE[] = " (kept: a link, not followed)";
 inline constexpr char AT_RESTART_NOTE[] = " (removed at the next restart)";
+// The shortcut folder the entry names cannot be Quelt's: its links are not looked at.
+inline constexpr char REFUSED_FOLDER_NOTE[] = " (kept: not a folder of Quelt's links)";
 // The registered folder is not one this uninstaller can prove to be Quelt's.
 inline constexpr char REFUSED_TEXT[] =
     "The list of installed programs names a folder for Quelt that cannot be an installation of Quelt, "

@@ -315,6 +315,8 @@ class InstallingAgain(unittest.TestCase):
                 self.assertEqual(f.read(), original, "the second installation replaced the file")
             self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt")))
             self.assertEqual(s.uninstall_key()["Progdir"], ("REG_SZ", "C:\\Program files\\Quelt 1"))
+            # The second run made no folder, but those the first made are still the product's.
+            self.assertEqual(s.uninstall_key()["MadeFolders"], ("REG_DWORD", "0xf"))
 
 
 if __name__ == "__main__":

@@ -234,6 +234,26 @@ class MissingAndInUse(unittest.TestCase):
             self.assertEqual(s.wait_exit(60), 0)
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)))
 
+    def test_on_the_95_family_the_copy_and_its_folder_go_through_wininit(self):
+        with Uninstalled(self) as s:
+            s.set_windows_version("win95")
+            wininit = s.drive_c("windows", "WININIT.INI")
+            self.assertFalse(os.path.exists(wininit))
+            question, closing = s.uninstall()
+            self.assertEqual(closing, "Quelt was removed.")
+            self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)))
+            with open(wininit, "rb") as f:
+                lines = f.read().decode("latin-1").split("\r\n")
+            self.assertEqual(lines[0], "[rename]")
+            copies = [line for line in lines[1:] if line]
+            self.assertEqual(len(copies), 2, lines)
+            self.assertTrue(copies[1].startswith("NUL=") and copies[0].startswith(copies[1] + "\\"), copies)
+            # The copy's folder in the temporary directory, made for it and holding only it.
+            temps = [os.path.join(folder, d) for folder, dirs, _ in os.walk(s.drive_c("users")) for d in dirs
+                     if d.startswith("removeapp.")]
+            self.assertEqual(len(temps), 1, temps)
+            self.assertEqual([n.startswith("removeapp-") and n.endswith(".exe") for n in os.listdir(temps[0])], [True])
+
     def test_quietly_a_file_in_use_cancels_with_its_exit_code(self):
         with Uninstalled(self) as s:
             s.driver.call("hold", INSTALL_DIR + "\\quelt.exe")

@@ -305,6 +305,13 @@ TEST_F(Uninstaller, ACopyOutsideTheTemporaryDirectoryIsNoTemporaryCopy) {
     EXPECT_FALSE(pendingDeletionOf(installDir + UNINSTALLER_NAME));
 }
 
+TEST_F(Uninstaller, AShortcutFolderThatCannotBeProvedKeepsItsLinksAndSaysSo) {
+    setText(UNINSTALL_KEY, "Scdir", shortcutDir + "\\..\\Menu");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_TRUE(exists(shortcutDir + "\\Quelt.lnk"));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
 TEST_F(Uninstaller, StartedFromAnotherFolderItRemovesNothing) {
     const std::string other = base + "\\removeapp.exe";
     ASSERT_TRUE(CopyFileA((installDir + UNINSTALLER_NAME).c_str(), other.c_str(), FALSE));

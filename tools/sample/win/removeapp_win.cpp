@@ -23,6 +23,7 @@ namespace {
 struct Installation {
     char installDir[PATH_SIZE];
     char shortcutDir[PATH_SIZE];  // empty when the entry names none that can be proved
+    char refusedShortcutDir[PATH_SIZE];  // what it named instead, kept and named
     MadeFolders made;
 };
 
@@ -155,7 +156,10 @@ Found findInstallation(Installation &found) {
     readMadeFoldersRecord(record, found.made.bits, found.made.parents);
     if (!haveDir) return NOT_FOUND;
     if (!provable(found.installDir)) return REFUSED;
-    if (found.shortcutDir[0] && !provable(found.shortcutDir)) found.shortcutDir[0] = 0;
+    if (found.shortcutDir[0] && !provable(found.shortcutDir)) {
+        copyText(found.refusedShortcutDir, found.shortcutDir);
+        found.shortcutDir[0] = 0;
+    }
     return FOUND;
 }
 
@@ -264,6 +268,8 @@ void gatherTargets(const Installation &installation, Mode mode) {
             addNotRemoved(report, sizeof report, folder, LINK_NOTE);
         }
     }
+    if (installation.refusedShortcutDir[0])
+        addNotRemoved(report, sizeof report, installation.refusedShortcutDir, REFUSED_FOLDER_NOTE);
     PlacedBytes own = {};
     const bool ownMeasured = mode == FROM_COPY && measureFile(selfPath, own) == MEASURED;
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
