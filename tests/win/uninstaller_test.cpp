@@ -312,6 +312,14 @@ TEST_F(Uninstaller, AShortcutFolderThatCannotBeProvedKeepsItsLinksAndSaysSo) {
     EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
 }
 
+TEST_F(Uninstaller, StartedByItsShortNameItKnowsItsInstallation) {
+    const std::string shortPath = shortName((installDir + UNINSTALLER_NAME).c_str());
+    ASSERT_NE(shortPath, "");
+    ASSERT_NE(shortPath, installDir + UNINSTALLER_NAME);
+    EXPECT_EQ(runQuietly(shortPath), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
 TEST_F(Uninstaller, StartedFromAnotherFolderItRemovesNothing) {
     const std::string other = base + "\\removeapp.exe";
     ASSERT_TRUE(CopyFileA((installDir + UNINSTALLER_NAME).c_str(), other.c_str(), FALSE));

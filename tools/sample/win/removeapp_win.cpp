@@ -284,7 +284,7 @@ void gatherTargets(const Installation &installation, Mode mode) {
         const DWORD attributes = GetFileAttributesA(stepPath);
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone already
         if (isLink(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            addNotRemoved(report, sizeof report, stepPath, LINK_NOTE);
+            addNotRemoved(report, sizeof report, stepPath, isLink(attributes) ? LINK_NOTE : CHANGED_NOTE);
             continue;
         }
         if (isOwnFileStep(row) && mode == IN_PLACE) {
@@ -685,7 +685,12 @@ bool runsFrom(const char *installDir) {
     char *cut = lastSeparator(folder);
     if (!cut) return false;
     *cut = 0;
-    return sameFolder(folder, installDir);
+    // Started by a short name (the 95 family may report one), the folder's
+    // short forms are compared.
+    static char ownShort[PATH_SIZE], installShort[PATH_SIZE];
+    return sameFolder(folder, installDir) || (shortForm(folder, ownShort, sizeof ownShort) &&
+                                              shortForm(installDir, installShort, sizeof installShort) &&
+                                              sameFolder(ownShort, installShort));
 }
 
 void showWithPath(const char *text, const char *path) {
