@@ -6,3 +6,7 @@
 // installDir, the size being that of the manifest's files as installed there.
 // True when all were set; a value that fails does not stop the ones after it.
 bool writeUninstallDetails(HKEY base, const char *installDir);
+// Writes the record of the folders this run made (setup.madeFolders,
+// setup.madeParents) into the uninstall entry again, once the shortcut page
+// has made the shortcut folder after the registration. True when it was set.
+bool recordMadeFolders();

@@ -50,7 +50,10 @@ static LRESULT onNext(HWND page) {
     }
     copyText(setup.installDir, setup.browsePath);
     EndDialog(page, 0);
-    if (!CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
+    setup.madeFolders &= ~MADE_INSTALL_DIR;
+    if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
+        setup.madeFolders |= MADE_INSTALL_DIR;
+    } else {
         // The page has already ended and is hidden; the question is owned by it
         // all the same, and no step is armed while it is open.
         if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {

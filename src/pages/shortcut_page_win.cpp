@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "install/copy_step_win.h"
+#include "install/registration_details_win.h"
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
 #include "shell/cancel_question_win.h"
@@ -73,7 +74,10 @@ static void finishInstallation() {
     outcome.registered = registerProduct();
     if (named) {
         // A folder that exists already is simply used.
-        CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity);
+        if (CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity)) {
+            setup.madeFolders |= MADE_SHORTCUT_DIR;
+            recordMadeFolders();
+        }
         outcome.folderMade = isFolder(setup.shortcutDir);
         for (int row = 0; row < SHORTCUT_COUNT; ++row) {
             const ShortcutRow &shortcut = shortcutRows[row];

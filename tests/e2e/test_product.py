@@ -1,6 +1,7 @@
 # The sample product from beginning to end, as a user meets it: installing from the CD image,
 # starting Quelt through its shortcut, removing it through the command Add/Remove Programs runs,
-# quietly or with the user's own file in the way, and installing a second time.
+# quietly or with the user's own file in the way, and installing a second time. The uninstaller's
+# hostile and interrupted cases are in test_uninstall.py.
 import os
 import subprocess
 import sys
@@ -261,17 +262,20 @@ class Uninstalling(unittest.TestCase):
             pid = s.start_program(exe, arguments)
             new_windows = []
 
-            def removed():
+            def ended():
                 rc, rows = s.driver.call("windows", "--any")
                 new_windows.extend(r for r in rows if r[0] == "window" and int(r[1], 16) not in shown)
-                return not os.path.exists(s.unix_path(s.install_dir)) and not s.uninstall_key()
+                return s.wait_exit(1) is not None
 
-            self.assertTrue(wait_for(removed, timeout=90), "the quiet uninstall removes the installation")
-            self.assertEqual(s.wait_exit(30), 0)
-            if s.follow_copy(pid) is not None:
-                self.assertEqual(s.wait_exit(60), 0)
+            self.assertTrue(wait_for(ended, timeout=90), "the quiet uninstall ends")
+            self.assertEqual(s.exit_code, 0, "exit code 0: the product is gone")
+            self.assertEqual(s.follow_copy(pid), None, "quietly the removal runs in place")
             self.assertEqual(new_windows, [], "no window appears")
             s.check_removed(self, s.install_dir)
+            # The running uninstaller's own file and its folder go at the next restart.
+            self.assertEqual(os.listdir(s.unix_path(s.install_dir)), ["removeapp.exe"])
+            s.restart()
+            self.assertFalse(os.path.exists(s.unix_path(s.install_dir)))
 
 
 class InstallingAgain(unittest.TestCase):
@@ -313,6 +317,8 @@ class InstallingAgain(unittest.TestCase):
                 self.assertEqual(f.read(), original, "the second installation replaced the file")
             self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt")))
             self.assertEqual(s.uninstall_key()["Progdir"], ("REG_SZ", "C:\\Program files\\Quelt 1"))
+            # The second run made no folder, but those the first made are still the product's.
+            self.assertEqual(s.uninstall_key()["MadeFolders"], ("REG_DWORD", "0xf"))
 
 
 if __name__ == "__main__":

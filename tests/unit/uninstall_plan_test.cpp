@@ -1,14 +1,16 @@
-// The uninstaller's rules: its command line, the removal order over the
-// manifest and the shortcuts, the refusal of a directory it must not touch,
-// and the closing message.
+// The uninstaller's rules: its command line, the installation it may touch,
+// the removal order over the manifest, the links and the made folders, and
+// the closing message.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
-#include "install/uninstall_plan.h"
+#include "install/registration_details.h"
+#include "product/uninstall_plan.h"
 #include "state/constants.h"
+#include "state/lead_bytes.h"
 
 TEST(UninstallCommand, QuietAndFinishingWordsAnywhereInTheLine) {
     struct Case {
@@ -40,11 +42,13 @@ TEST(UninstallCommand, QuietAndFinishingWordsAnywhereInTheLine) {
 }
 
 TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
-    char path[PATH_SIZE];
-    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, "C:\\users\\me\\Temp\\", 314));
-    EXPECT_STREQ(path, "C:\\users\\me\\Temp\\removeapp-314.exe");
-    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, "C:\\Temp", 7));
-    EXPECT_STREQ(path, "C:\\Temp\\removeapp-7.exe");
+    char folder[PATH_SIZE], path[PATH_SIZE];
+    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\users\\me\\Temp\\", 314, 0));
+    EXPECT_STREQ(folder, "C:\\users\\me\\Temp\\removeapp.314.0");
+    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\Temp", 7, 12));
+    EXPECT_STREQ(folder, "C:\\Temp\\removeapp.7.12");
+    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, folder, 7));
+    EXPECT_STREQ(path, "C:\\Temp\\removeapp.7.12\\removeapp-7.exe");
 
     for (bool quiet : {false, true}) {
         char line[PATH_SIZE + 40];
@@ -60,35 +64,116 @@ TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
     char small[20];
     EXPECT_FALSE(buildFinishCommand(small, sizeof small, "C:\\Temp\\removeapp-7.exe", 1, false));
     EXPECT_STREQ(small, "");
+    EXPECT_FALSE(buildTempFolderPath(small, sizeof small, "C:\\a long temporary folder", 1, 0));
+    EXPECT_STREQ(small, "");
 }
 
-TEST(UninstallPlan, OnlyAnAbsoluteDirectoryBelowARootIsTouched) {
-    const char *refused[] = {nullptr, "", "Quelt", "C:", "C:\\", "C:Quelt", "\\Quelt", "\\\\", "\\\\\\x", "1:\\Quelt",
-                             "C:\\\\Quelt"};
-    for (const char *dir : refused) EXPECT_FALSE(isRemovableInstallDir(dir)) << (dir ? dir : "(null)");
-    const char *accepted[] = {"C:\\Quelt", "d:\\Program Files\\Quelt", "\\\\server\\share\\Quelt"};
-    for (const char *dir : accepted) EXPECT_TRUE(isRemovableInstallDir(dir)) << dir;
+// The system folders of a typical machine, as the uninstaller collects them.
+const char *const SYSTEM_FOLDERS[] = {"C:\\windows", "C:\\windows\\system32", "C:\\Program Files",
+                                      "C:\\Program Files\\Common Files", "C:\\users\\me", "C:\\ProgramData"};
+constexpr int SYSTEM_COUNT = sizeof SYSTEM_FOLDERS / sizeof SYSTEM_FOLDERS[0];
 
-    // With a refused directory no step names anything, so nothing is removed
-    // relative to the current directory; the shortcuts follow their own folder.
-    char path[PATH_SIZE];
-    RemovalKind kind;
+TEST(UninstallPlan, OnlyAnInstallationDirectoryThatIsItsOwnCanonicalFormAndNoSystemFolderIsProvable) {
+    setLeadByteRanges(nullptr, 0);
+    const std::string deep = "C:\\" + [] {
+        std::string components;
+        for (int i = 0; i < 30; ++i) components += (i ? "\\" : "") + std::string("folder") + char('a' + i % 26) + "xx";
+        return components;
+    }();
+    ASSERT_GT(deep.size(), 300u);
+    struct Case {
+        std::string registered, canonical;  // canonical: what GetFullPathNameA answers
+        bool provable;
+    } cases[] = {
+        {"C:\\Program Files\\Quelt", "C:\\Program Files\\Quelt", true},
+        {"c:\\program files\\quelt", "c:\\program files\\quelt", true},
+        {"D:\\Quelt", "D:\\Quelt", true},
+        {"\\\\server\\share\\Quelt", "\\\\server\\share\\Quelt", true},
+        {deep, deep, true},
+        // Disguised roots and prefixes.
+        {"", "", false},
+        {"Quelt", "C:\\windows\\system32\\Quelt", false},
+        {"C:\\.", "C:\\", false},
+        {"C:\\Quelt\\..", "C:\\", false},
+        {"C:\\", "C:\\", false},
+        {"\\\\?\\C:\\", "\\\\?\\C:\\", false},
+        {"\\\\.\\C:", "\\\\.\\C:", false},
+        {"\\\\server", "\\\\server", false},
+        {"\\\\server\\share", "\\\\server\\share", false},
+        {"C:\\Quelt\\.\\x", "C:\\Quelt\\x", false},
+        {"C:\\Quelt\\", "C:\\Quelt", false},
+        {"C:\\Quelt ", "C:\\Quelt", false},
+        {"C:\\windows.", "C:\\windows", false},
+        {"C:\\Program Files.\\Quelt", "C:\\Program Files\\Quelt", false},
+        {deep + "\\..", deep.substr(0, deep.rfind('\\')), false},
+        // The system's own folders, and folders above them.
+        {"C:\\windows", "C:\\windows", false},
+        {"C:\\WINDOWS", "C:\\WINDOWS", false},
+        {"C:\\Program files\\Quelt\\..\\..\\windows", "C:\\windows", false},
+        {"C:\\Program files", "C:\\Program files", false},
+        {"C:\\windows\\System32", "C:\\windows\\System32", false},
+        {"C:\\users", "C:\\users", false},
+        {"C:\\users\\me", "C:\\users\\me", false},
+        // Below a system folder is where installations live.
+        {"C:\\users\\me\\Quelt", "C:\\users\\me\\Quelt", true},
+        {"C:\\windows\\Quelt", "C:\\windows\\Quelt", true},
+        {"C:\\windowsQuelt", "C:\\windowsQuelt", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isProvableInstallDir(c.registered.c_str(), c.canonical.c_str(), SYSTEM_FOLDERS, SYSTEM_COUNT),
+                  c.provable)
+            << c.registered;
+    EXPECT_FALSE(isProvableInstallDir(nullptr, "C:\\Quelt", SYSTEM_FOLDERS, SYSTEM_COUNT));
+    EXPECT_FALSE(isProvableInstallDir("C:\\Quelt", nullptr, SYSTEM_FOLDERS, SYSTEM_COUNT));
+}
+
+TEST(UninstallPlan, FoldersCompareCaseBlindOnlyOutsideDoubleByteCharacters) {
+    // Code page 932: 0x83 leads a character whose trail byte may be 0x5C ("\\") or a letter.
+    const unsigned char ranges[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    setLeadByteRanges(ranges, sizeof ranges);
+    EXPECT_TRUE(sameFolder("C:\\Quelt\\\x83\x5C", "c:\\QUELT\\\x83\x5C"));
+    EXPECT_FALSE(sameFolder("C:\\\x83\x61", "C:\\\x83\x41")) << "a trail byte is no letter";
+    // C:\<83 5C>x does not lie below C:\<83>: its 0x5C is a trail byte, not a separator.
+    EXPECT_FALSE(liesBelow("C:\\\x83\x5Cx", "C:\\\x83"));
+    EXPECT_TRUE(liesBelow("C:\\\x83\x5C\\x", "C:\\\x83\x5C"));
+    const char *profile[] = {"C:\\users\\\x83\x5C\\me"};
+    EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83\x5C", "C:\\users\\\x83\x5C", profile, 1))
+        << "a folder above the profile";
+    EXPECT_TRUE(isProvableInstallDir("C:\\users\\\x83", "C:\\users\\\x83", profile, 1))
+        << "no folder above the profile: the profile's 0x5C is a trail byte";
+    setLeadByteRanges(nullptr, 0);
+    EXPECT_TRUE(liesBelow("C:\\\x83\\x", "C:\\\x83")) << "in a single-byte code page 0x5C separates";
+    EXPECT_FALSE(liesBelow("C:\\Quelt", "C:\\Quelt"));
+    EXPECT_FALSE(liesBelow("C:\\Quelt2\\x", "C:\\Quelt"));
+    EXPECT_TRUE(liesBelow("c:\\quelt\\quelt.exe", "C:\\Quelt"));
+}
+
+// The folders a plan removes, for a record of made folders.
+std::set<std::string> plannedFolders(const MadeFolders &made, const char *installDir = "C:\\a\\b\\Quelt") {
+    std::set<std::string> folders;
     for (int step = 0; step < REMOVAL_STEPS; ++step) {
-        const bool shortcut = step >= FIRST_SHORTCUT_STEP;
-        EXPECT_EQ(removalStep(path, sizeof path, kind, step, "", "C:\\Menu\\Quelt"), shortcut) << step;
-        EXPECT_EQ(removalStep(path, sizeof path, kind, step, "C:\\Quelt", "Quelt"), !shortcut) << step;
+        char path[PATH_SIZE];
+        RemovalKind kind;
+        if (removalStep(path, sizeof path, kind, step, installDir, "C:\\Menu\\Quelt", made) && kind == REMOVE_FOLDER)
+            folders.insert(path);
     }
+    return folders;
 }
 
 TEST(UninstallPlan, EveryInstalledPathOnceAndEachFolderAfterItsContents) {
     const char *installDir = "C:\\Program Files\\Quelt";
     const char *shortcutDir = "C:\\ProgramData\\Start Menu\\Programs\\Quelt";
-    std::set<std::string> files, removedFolders;
+    const MadeFolders all = {MADE_INSTALL_DIR | MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER | MADE_SHORTCUT_DIR, 0};
+    std::set<std::string> files, links, removedFolders;
     int ownFileSteps = 0;
     for (int step = 0; step < REMOVAL_STEPS; ++step) {
         char path[PATH_SIZE];
         RemovalKind kind;
-        ASSERT_TRUE(removalStep(path, sizeof path, kind, step, installDir, shortcutDir)) << step;
+        if (!removalStep(path, sizeof path, kind, step, installDir, shortcutDir, all)) {
+            EXPECT_GE(step, FIRST_PARENT_STEP) << "only the parents the setup did not make are skipped";
+            EXPECT_LT(step, SHORTCUT_DIR_STEP);
+            continue;
+        }
         if (isOwnFileStep(step)) {
             ++ownFileSteps;
             EXPECT_STREQ(path, "C:\\Program Files\\Quelt\\removeapp.exe");
@@ -96,27 +181,88 @@ TEST(UninstallPlan, EveryInstalledPathOnceAndEachFolderAfterItsContents) {
         const std::string p = path;
         // Nothing is removed inside a folder that went before it.
         for (const std::string &folder : removedFolders) EXPECT_NE(p.rfind(folder + "\\", 0), 0u) << p;
-        if (kind == REMOVE_FOLDER) {
-            EXPECT_TRUE(removedFolders.insert(p).second) << p;
-        } else {
-            EXPECT_TRUE(files.insert(p).second) << p;
-        }
+        std::set<std::string> &into = kind == REMOVE_FOLDER ? removedFolders : kind == REMOVE_LINK ? links : files;
+        EXPECT_TRUE(into.insert(p).second) << p;
     }
     EXPECT_EQ(ownFileSteps, 1);
-    EXPECT_EQ(files.size(), static_cast<size_t>(MANIFEST_ROWS + SHORTCUT_COUNT));
+    EXPECT_EQ(files.size(), static_cast<size_t>(MANIFEST_ROWS));
     for (int row = 0; row < MANIFEST_ROWS; ++row)
         EXPECT_EQ(files.count(std::string(installDir) + destinationPath[row]), 1u) << row;
-    EXPECT_EQ(files.count(std::string(shortcutDir) + "\\Uninstall.lnk"), 1u);
+    EXPECT_EQ(links, (std::set<std::string>{std::string(shortcutDir) + "\\Quelt.lnk", std::string(shortcutDir) + "\\Readme.lnk",
+                                            std::string(shortcutDir) + "\\Uninstall.lnk"}));
     EXPECT_EQ(removedFolders, (std::set<std::string>{std::string(installDir) + "\\pages", std::string(installDir) + "\\audio",
                                                      installDir, shortcutDir}));
 
     char path[PATH_SIZE];
     RemovalKind kind;
-    EXPECT_FALSE(removalStep(path, sizeof path, kind, -1, installDir, shortcutDir));
-    EXPECT_FALSE(removalStep(path, sizeof path, kind, REMOVAL_STEPS, installDir, shortcutDir));
+    EXPECT_FALSE(removalStep(path, sizeof path, kind, -1, installDir, shortcutDir, all));
+    EXPECT_FALSE(removalStep(path, sizeof path, kind, REMOVAL_STEPS, installDir, shortcutDir, all));
+    EXPECT_FALSE(removalStep(path, sizeof path, kind, FIRST_LINK_STEP, installDir, "", all)) << "no shortcut folder";
+    EXPECT_FALSE(removalStep(path, sizeof path, kind, 0, "", shortcutDir, all));
     char small[24] = "unchanged";
-    EXPECT_FALSE(removalStep(small, sizeof small, kind, 0, installDir, shortcutDir)) << "too long for the buffer";
+    EXPECT_FALSE(removalStep(small, sizeof small, kind, 0, installDir, shortcutDir, all)) << "too long for the buffer";
     EXPECT_STREQ(small, "");
+}
+
+TEST(UninstallPlan, OnlyTheFoldersTheSetupMadeAndNeverARootAboveThem) {
+    struct Case {
+        MadeFolders made;
+        std::set<std::string> folders;
+    } cases[] = {
+        {{0, 0}, {}},
+        {{0, 2}, {}},  // parents are made only with the installation directory
+        {{MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER, 0}, {"C:\\a\\b\\Quelt\\pages", "C:\\a\\b\\Quelt\\audio"}},
+        {{MADE_INSTALL_DIR, 0}, {"C:\\a\\b\\Quelt"}},
+        {{MADE_SHORTCUT_DIR, 0}, {"C:\\Menu\\Quelt"}},
+        {{MADE_INSTALL_DIR, 1}, {"C:\\a\\b\\Quelt", "C:\\a\\b"}},
+        {{MADE_INSTALL_DIR, 2}, {"C:\\a\\b\\Quelt", "C:\\a\\b", "C:\\a"}},
+        {{MADE_INSTALL_DIR, 3}, {"C:\\a\\b\\Quelt", "C:\\a\\b", "C:\\a"}},      // never C:\\ itself
+        {{MADE_INSTALL_DIR, 255}, {"C:\\a\\b\\Quelt", "C:\\a\\b", "C:\\a"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plannedFolders(c.made), c.folders) << c.made.bits << " " << c.made.parents;
+    EXPECT_EQ(plannedFolders({MADE_INSTALL_DIR, 5}, "\\\\server\\share\\a\\Quelt"),
+              (std::set<std::string>{"\\\\server\\share\\a\\Quelt", "\\\\server\\share\\a"}))
+        << "never the share itself";
+
+    // The record in the uninstall entry carries both, and holds hostile counts at their limits.
+    uint32_t bits = 0;
+    int parents = 0;
+    readMadeFoldersRecord(madeFoldersRecord(MADE_INSTALL_DIR | MADE_SHORTCUT_DIR, 3), bits, parents);
+    EXPECT_EQ(bits, MADE_INSTALL_DIR | MADE_SHORTCUT_DIR);
+    EXPECT_EQ(parents, 3);
+    readMadeFoldersRecord(madeFoldersRecord(MADE_PAGES_FOLDER, -4), bits, parents);
+    EXPECT_EQ(parents, 0);
+    readMadeFoldersRecord(0xFFFFFFFFu, bits, parents);
+    EXPECT_EQ(parents, MADE_PARENTS_LIMIT);
+    EXPECT_EQ(plannedFolders({bits, parents}).size(), 6u) << "pages, audio, the directory, two parents, the menu";
+}
+
+TEST(UninstallPlan, LeftoversAreSpareNamesOfTheirOwnRowsFolder) {
+    struct Case {
+        const char *name;
+        int slot;  // -1 the installation directory, 0 pages, 1 audio
+        bool leftover, product;
+    } cases[] = {
+        {"~qs00a1b2c3.tmp", 0, true, true},   // row 0 lies in \\pages
+        {"~QS12FFFFFF.BAK", 0, true, true},
+        {"~qs00a1b2c3.tmp", -1, false, false},
+        {"~qs16000000.tmp", -1, true, true},  // quelt.exe's row
+        {"~qs21abcdef.bak", 1, true, true},   // \\audio\\clips.dat
+        {"~qs21abcdef.bak", 0, false, false},
+        {"~qs99abcdef.tmp", -1, false, false},
+        {"~qset16.tmp", -1, false, false},
+        {"quelt.exe", -1, false, true},
+        {"QUELT.CFG", -1, false, true},
+        {"pages", -1, false, true},
+        {"text01.tx_", 0, false, true},
+        {"text01.tx_", -1, false, false},
+        {"my notes.txt", -1, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isLeftoverName(c.name, c.slot), c.leftover) << c.name << " " << c.slot;
+        EXPECT_EQ(isProductName(c.name, c.slot), c.product) << c.name << " " << c.slot;
+    }
 }
 
 TEST(UninstallReport, RemovedUnlessSomethingIsNamedAndAlwaysWithinItsBuffer) {
@@ -124,14 +270,16 @@ TEST(UninstallReport, RemovedUnlessSomethingIsNamedAndAlwaysWithinItsBuffer) {
     memset(text, '#', sizeof text);
     startRemovalReport(text, MESSAGE_TEXT_SIZE);
     EXPECT_STREQ(text, "Quelt was removed.");
+    EXPECT_TRUE(reportIsClean(text));
 
-    addNotRemoved(text, MESSAGE_TEXT_SIZE, "C:\\Quelt\\quelt.exe");
-    addNotRemoved(text, MESSAGE_TEXT_SIZE, "C:\\Quelt (it holds files that Quelt did not install)");
-    EXPECT_STREQ(text, "These parts of Quelt could not be removed:\nC:\\Quelt\\quelt.exe\n"
-                       "C:\\Quelt (it holds files that Quelt did not install)");
+    addNotRemoved(text, MESSAGE_TEXT_SIZE, "C:\\Quelt\\quelt.cfg", CHANGED_NOTE);
+    addNotRemoved(text, MESSAGE_TEXT_SIZE, "C:\\Quelt", KEPT_FOLDER_NOTE);
+    EXPECT_STREQ(text, "These parts of Quelt could not be removed:\nC:\\Quelt\\quelt.cfg (kept: changed since it was "
+                       "installed)\nC:\\Quelt (it holds files that Quelt did not install)");
+    EXPECT_FALSE(reportIsClean(text));
 
     const std::string longPath = "C:\\" + std::string(900, 'q');
-    for (int i = 0; i < 5; ++i) addNotRemoved(text, MESSAGE_TEXT_SIZE, longPath.c_str());
+    for (int i = 0; i < 5; ++i) addNotRemoved(text, MESSAGE_TEXT_SIZE, longPath.c_str(), LINK_NOTE);
     const std::string shown = text;
     EXPECT_LT(shown.size(), static_cast<size_t>(MESSAGE_TEXT_SIZE));
     EXPECT_EQ(shown.substr(shown.size() - 4), "\n...");

@@ -1,20 +1,28 @@
-// The uninstaller on the real platform when it cannot hand the removal to a
-// copy of itself (no temporary directory): it removes in place, its own file
-// is left to the next restart, and a file it did not install keeps its folder.
+// The uninstaller on the real platform, quietly and in place: an installation
+// of the built product files with its uninstall entry, one check per test.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <string>
+#include <vector>
 
 #include "install/manifest.h"
 #include "install/registration.h"
-#include "pages/shortcut_page.h"
+#include "install/registration_details.h"
+#include "install/shortcut_table.h"
+#include "install/shortcut_writer_win.h"
+#include "product/uninstall_plan.h"
+#include "state/constants.h"
 
 namespace {
 
 const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\" + UNINSTALL_SUBKEY;
 const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\" + APP_PATH_SUBKEY;
+const std::string ORIGINALS = std::string("Z:") + QUELT_GEN_DIR + "\\originals";
+constexpr uint32_t ALL_MADE = MADE_INSTALL_DIR | MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER | MADE_SHORTCUT_DIR;
 
 bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -26,9 +34,30 @@ void writeFile(const std::string &path, const char *text) {
     CloseHandle(file);
 }
 
-void setText(HKEY key, const char *name, const std::string &text) {
+std::string readFile(const std::string &path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string text(GetFileSize(file, nullptr), 0);
+    DWORD got = 0;
+    if (!text.empty()) ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(file);
+    return text.substr(0, got);
+}
+
+void setText(const std::string &keyPath, const char *name, const std::string &text) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                    static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+bool keyExists(const std::string &keyPath) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
 }
 
 bool pendingDeletionOf(const std::string &path) {
@@ -36,7 +65,7 @@ bool pendingDeletionOf(const std::string &path) {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
         ERROR_SUCCESS)
         return false;
-    static char list[32768];
+    static char list[65536];
     DWORD size = sizeof list - 2, type = 0;
     const bool read = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
                                        reinterpret_cast<BYTE *>(list), &size) == ERROR_SUCCESS;
@@ -52,76 +81,347 @@ bool pendingDeletionOf(const std::string &path) {
     return false;
 }
 
-}  // namespace
-
-TEST(UninstallerOnThePlatform, WithoutATemporaryDirectoryItRemovesInPlace) {
-    if (!QUELT_SAMPLE_PRODUCT)
-        GTEST_SKIP() << "runs the sample product's uninstaller; this build installs a vendor's product folder";
-    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
-    WaitForSingleObject(turn, INFINITE);
-    char temp[MAX_PATH];
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    const std::string installDir = std::string(temp) + "quelt uninstall test";
-    const std::string shortcutDir = installDir + " menu";
-    CreateDirectoryA(installDir.c_str(), nullptr);
-    CreateDirectoryA(shortcutDir.c_str(), nullptr);
-    for (const char *subfolder : installSubfolders) CreateDirectoryA((installDir + subfolder).c_str(), nullptr);
-    const std::string self = installDir + UNINSTALLER_NAME;
-    const std::string built = std::string("Z:") + QUELT_GEN_DIR + "\\originals\\removeapp.exe";
-    ASSERT_TRUE(CopyFileA(built.c_str(), self.c_str(), FALSE)) << built;
-    for (const auto &path : destinationPath)
-        if (!exists(installDir + path)) writeFile(installDir + path, "installed");
-    for (const ShortcutRow &row : shortcutRows) writeFile(shortcutDir + row.linkName, "link");
-    writeFile(installDir + "\\pages\\mine.txt", "the user's own");
-
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    setText(key, "Progdir", installDir);
-    setText(key, "Scdir", shortcutDir);
-    RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, APP_PATH_KEY.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-
-    // The temporary directory the child sees does not exist, so no copy can be
-    // made; it is told quietly, so the one message cannot be read here, but a
-    // folder that stays must not be left to the restart either.
-    std::string environment;
-    for (const char *name : {"TMP=C:\\no such folder", "TEMP=C:\\no such folder"}) environment += name + std::string(1, 0);
-    const char *inherited = GetEnvironmentStringsA();
-    for (const char *entry = inherited; *entry; entry += lstrlenA(entry) + 1)
-        if (_strnicmp(entry, "TMP=", 4) != 0 && _strnicmp(entry, "TEMP=", 5) != 0) environment += entry + std::string(1, 0);
-    environment += std::string(1, 0);
-    std::string command = "\"" + self + "\" /S";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, &environment[0], temp, &startup,
-                               &process));
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-
-    for (const auto &path : destinationPath) {
-        if (lstrcmpA(path, UNINSTALLER_NAME) != 0) {
-            EXPECT_FALSE(exists(installDir + path)) << path;
-        }
+void removeTree(const std::string &path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+        return;
     }
-    EXPECT_TRUE(!exists(self) || pendingDeletionOf(self)) << "the running program's own file goes at the next restart";
-    EXPECT_TRUE(exists(installDir + "\\pages\\mine.txt"));
-    EXPECT_FALSE(pendingDeletionOf(installDir)) << "a folder with the user's file is not left to the restart";
-    EXPECT_FALSE(exists(installDir + "\\audio"));
-    EXPECT_FALSE(exists(shortcutDir));
-    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
-    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, APP_PATH_KEY.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
-
-    DeleteFileA(self.c_str());
-    DeleteFileA((installDir + "\\pages\\mine.txt").c_str());
-    RemoveDirectoryA((installDir + "\\pages").c_str());
-    RemoveDirectoryA(installDir.c_str());
-    ReleaseMutex(turn);
-    CloseHandle(turn);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..") removeTree(path + "\\" + name);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
 }
+
+// A fresh installation in the temporary directory: the built files of every
+// row, real links in a shortcut folder, the uninstall and application-path
+// entries with the record of the folders the setup made.
+class Uninstaller : public ::testing::Test {
+protected:
+    std::string base, installDir, shortcutDir;
+    HANDLE turn = nullptr;
+
+    void SetUp() override {
+        if (!QUELT_SAMPLE_PRODUCT)
+            GTEST_SKIP() << "runs the sample product's uninstaller; this build installs a vendor's product folder";
+        // The product's registry entries are the machine's one set: one test at a time.
+        turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+        WaitForSingleObject(turn, INFINITE);
+        CoInitialize(nullptr);
+        char temp[MAX_PATH];
+        ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+        base = std::string(temp) + "quelt uninstaller " + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        removeTree(base);
+        installDir = base + "\\Quelt";
+        shortcutDir = base + "\\Menu";
+        ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(installDir.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(shortcutDir.c_str(), nullptr));
+        for (const char *subfolder : installSubfolders) CreateDirectoryA((installDir + subfolder).c_str(), nullptr);
+        for (const auto &path : destinationPath)
+            ASSERT_TRUE(CopyFileA((ORIGINALS + path).c_str(), (installDir + path).c_str(), FALSE)) << ORIGINALS + path;
+        for (const ShortcutRow &row : shortcutRows)
+            ASSERT_TRUE(SUCCEEDED(writeShortcut((installDir + row.target).c_str(), (shortcutDir + row.linkName).c_str(),
+                                                row.description)));
+        setText(UNINSTALL_KEY, "Progdir", installDir);
+        setText(UNINSTALL_KEY, "Scdir", shortcutDir);
+        setRecord(ALL_MADE, 0);
+        setPlacedFiles(placedBytes, sizeof placedBytes);
+        setText(APP_PATH_KEY, "Path", installDir);
+    }
+
+    // The setup's record of what each row placed: here the build's own table,
+    // as the copied files are the build's.
+    void setPlacedFiles(const void *bytes, DWORD size) {
+        HKEY key;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+        RegSetValueExA(key, PLACED_FILES_VALUE, 0, REG_BINARY, static_cast<const BYTE *>(bytes), size);
+        RegCloseKey(key);
+    }
+
+    void TearDown() override {
+        if (!turn) return;  // skipped before anything was made
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, APP_PATH_KEY.c_str());
+        removeTree(base);
+        CoUninitialize();
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
+
+    void setRecord(uint32_t bits, int parents) {
+        HKEY key;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+        const DWORD record = madeFoldersRecord(bits, parents);
+        RegSetValueExA(key, MADE_FOLDERS_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&record), sizeof record);
+        RegCloseKey(key);
+    }
+
+    // Runs an uninstaller quietly and returns its exit code. Without a
+    // temporary directory in its environment nothing can go through a copy.
+    DWORD runQuietly(const std::string &program, const std::string &words = "", bool withTemp = false) {
+        std::string environment;
+        if (!withTemp)
+            for (const char *name : {"TMP=C:\\no such folder", "TEMP=C:\\no such folder"})
+                environment += name + std::string(1, 0);
+        const char *inherited = GetEnvironmentStringsA();
+        for (const char *entry = inherited; *entry; entry += lstrlenA(entry) + 1)
+            if (withTemp || (_strnicmp(entry, "TMP=", 4) != 0 && _strnicmp(entry, "TEMP=", 5) != 0))
+                environment += entry + std::string(1, 0);
+        environment += std::string(1, 0);
+        std::string command = "\"" + program + "\" /S" + words;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        // Its current directory is the installation, as when started from there.
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, &environment[0], installDir.c_str(),
+                            &startup, &process)) {
+            ADD_FAILURE() << "cannot start " << program;
+            return 0xFFFFFFFF;
+        }
+        DWORD code = 0xFFFFFFFF;
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process.hProcess, &code);
+        } else {
+            ADD_FAILURE() << "the uninstaller did not end";
+            TerminateProcess(process.hProcess, 1);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    }
+    DWORD runInstalled() { return runQuietly(installDir + UNINSTALLER_NAME); }
+
+    // Runs a temporary copy of the built uninstaller in a folder of its own in
+    // the temporary directory, told to wait for a process that ended. Its
+    // current directory is the installation's, as the first process's may be.
+    DWORD runCopy() {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        const std::string folder = std::string(temp) + "removeapp.77.0";
+        removeTree(folder);
+        const std::string copy = folder + "\\removeapp-77.exe";
+        if (!CreateDirectoryA(folder.c_str(), nullptr) ||
+            !CopyFileA((ORIGINALS + UNINSTALLER_NAME).c_str(), copy.c_str(), TRUE)) {
+            ADD_FAILURE() << "cannot make " << copy;
+            return 0xFFFFFFFF;
+        }
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        HANDLE ended = CreateEventA(&inherited, TRUE, TRUE, nullptr);
+        const DWORD code = runQuietly(copy, " /W:" + std::to_string(reinterpret_cast<uintptr_t>(ended)), true);
+        CloseHandle(ended);
+        EXPECT_TRUE(pendingDeletionOf(copy) && pendingDeletionOf(folder)) << "the copy and its folder go at the restart";
+        removeTree(folder);
+        return code;
+    }
+
+    std::vector<std::string> rowsLeft() {
+        std::vector<std::string> left;
+        for (const auto &path : destinationPath)
+            if (exists(installDir + path)) left.push_back(path);
+        return left;
+    }
+    bool untouched() { return rowsLeft().size() == MANIFEST_ROWS && exists(shortcutDir + "\\Quelt.lnk"); }
+};
+
+TEST_F(Uninstaller, InPlaceItRemovesEverythingAndLeavesItsOwnFileAndFolderToTheRestart) {
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+    EXPECT_TRUE(pendingDeletionOf(installDir + UNINSTALLER_NAME));
+    EXPECT_TRUE(pendingDeletionOf(installDir)) << "the folder that holds only the running uninstaller goes too";
+    for (const char *subfolder : installSubfolders) EXPECT_FALSE(exists(installDir + subfolder)) << subfolder;
+    EXPECT_FALSE(exists(shortcutDir));
+    EXPECT_FALSE(keyExists(UNINSTALL_KEY));
+    EXPECT_FALSE(keyExists(APP_PATH_KEY));
+}
+
+TEST_F(Uninstaller, ChangedFilesAndTheUsersOwnStayAndAreNamedByTheExitCode) {
+    writeFile(installDir + "\\quelt.cfg", "edited by the user");
+    writeFile(installDir + "\\pages\\mine.txt", "the user's own");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_EQ(readFile(installDir + "\\quelt.cfg"), "edited by the user");
+    EXPECT_TRUE(exists(installDir + "\\pages\\mine.txt"));
+    EXPECT_EQ(rowsLeft(), (std::vector<std::string>{"\\quelt.cfg", UNINSTALLER_NAME}));
+    EXPECT_FALSE(pendingDeletionOf(installDir)) << "a folder with kept files is not left to the restart";
+    EXPECT_FALSE(exists(installDir + "\\audio"));
+    // What stays is the user's now: the product is no longer listed.
+    EXPECT_FALSE(keyExists(UNINSTALL_KEY));
+}
+
+// The record of the placed bytes is what makes a file the product's: with one
+// of another length (as without one) every file stays.
+TEST_F(Uninstaller, WithoutARecordOfThePlacedBytesNoFileIsRemoved) {
+    setPlacedFiles(placedBytes, sizeof placedBytes - 8);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_EQ(rowsLeft().size(), static_cast<size_t>(MANIFEST_ROWS));
+}
+
+// The short name of a folder, its other name.
+std::string shortName(const char *path) {
+    char text[MAX_PATH] = "";
+    GetShortPathNameA(path, text, sizeof text);
+    return text;
+}
+
+TEST_F(Uninstaller, AFolderOfAnInstallationThatCannotBeProvedIsRefusedAndNothingIsTouched) {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string programFiles = shortName("C:\\Program Files");
+    ASSERT_NE(programFiles, "C:\\Program Files") << "the folder has a short name";
+    const std::string disguised[] = {
+        programFiles,
+        shortName((std::string(windows) + "\\..\\users").c_str()),
+        "",
+        "Quelt",
+        "C:\\.",
+        "C:\\Quelt\\..",
+        "\\\\?\\C:\\",
+        "\\\\.\\C:",
+        "\\\\server",
+        "C:\\windows",
+        "C:\\Program Files",
+        installDir + "\\",
+        installDir + "\\pages\\..",
+        base + "\\.\\Quelt",
+    };
+    // The first process and the temporary copy judge the entry each: the copy
+    // does not run from the installation, so only the folder rule guards it.
+    for (const std::string &value : disguised) {
+        setText(UNINSTALL_KEY, "Progdir", value);
+        EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REFUSED)) << value;
+        EXPECT_EQ(runCopy(), static_cast<DWORD>(EXIT_REFUSED)) << value;
+        EXPECT_TRUE(untouched()) << value;
+        EXPECT_TRUE(keyExists(UNINSTALL_KEY)) << value;
+    }
+}
+
+TEST_F(Uninstaller, TheTemporaryCopyRemovesTheUninstallerItStartedFromAndTheFolderItStartedIn) {
+    EXPECT_EQ(runCopy(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_FALSE(exists(installDir));
+    EXPECT_FALSE(pendingDeletionOf(installDir + UNINSTALLER_NAME));
+    EXPECT_FALSE(keyExists(UNINSTALL_KEY));
+}
+
+TEST_F(Uninstaller, AnUninstallerThatDiffersFromTheCopyStaysAndKeepsTheEntry) {
+    writeFile(installDir + UNINSTALLER_NAME, "another program");
+    EXPECT_EQ(runCopy(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+TEST_F(Uninstaller, ACopyOutsideTheTemporaryDirectoryIsNoTemporaryCopy) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE ended = CreateEventA(&inherited, TRUE, TRUE, nullptr);
+    EXPECT_EQ(runQuietly(installDir + UNINSTALLER_NAME, " /W:" + std::to_string(reinterpret_cast<uintptr_t>(ended)), true),
+              static_cast<DWORD>(EXIT_REFUSED));
+    CloseHandle(ended);
+    EXPECT_TRUE(untouched());
+    EXPECT_FALSE(pendingDeletionOf(installDir + UNINSTALLER_NAME));
+}
+
+TEST_F(Uninstaller, AShortcutFolderThatCannotBeProvedKeepsItsLinksAndSaysSo) {
+    setText(UNINSTALL_KEY, "Scdir", shortcutDir + "\\..\\Menu");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_TRUE(exists(shortcutDir + "\\Quelt.lnk"));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+TEST_F(Uninstaller, StartedByItsShortNameItKnowsItsInstallation) {
+    const std::string shortPath = shortName((installDir + UNINSTALLER_NAME).c_str());
+    ASSERT_NE(shortPath, "");
+    ASSERT_NE(shortPath, installDir + UNINSTALLER_NAME);
+    EXPECT_EQ(runQuietly(shortPath), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+TEST_F(Uninstaller, StartedFromAnotherFolderItRemovesNothing) {
+    const std::string other = base + "\\removeapp.exe";
+    ASSERT_TRUE(CopyFileA((installDir + UNINSTALLER_NAME).c_str(), other.c_str(), FALSE));
+    EXPECT_EQ(runQuietly(other), static_cast<DWORD>(EXIT_REFUSED));
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+}
+
+TEST_F(Uninstaller, AnInstallationFolderThatIsGoneOnlyLosesItsEntry) {
+    setText(UNINSTALL_KEY, "Progdir", base + "\\Gone");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_NOT_INSTALLED));
+    EXPECT_FALSE(keyExists(UNINSTALL_KEY));
+    EXPECT_TRUE(untouched());
+}
+
+TEST_F(Uninstaller, AFileInUseRemovesNothingUntilItIsFree) {
+    HANDLE held = CreateFileA((installDir + "\\quelt.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_CANCELLED));
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(exists(installDir + "\\audio"));
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+    CloseHandle(held);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+TEST_F(Uninstaller, AFolderAlreadyGoneIsNotNamedAndLeftoversGoWithTheRest) {
+    for (const auto &path : destinationPath)
+        if (std::string(path).rfind("\\audio\\", 0) == 0) DeleteFileA((installDir + path).c_str());
+    ASSERT_TRUE(RemoveDirectoryA((installDir + "\\audio").c_str()));
+    // What an interrupted setup leaves: a row's temporary file and a backup.
+    writeFile(installDir + "\\~qs16a1b2c3.tmp", "part of quelt.exe");
+    writeFile(installDir + "\\pages\\~qs03000001.bak", "an earlier text04");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_FALSE(exists(installDir + "\\~qs16a1b2c3.tmp"));
+    EXPECT_FALSE(exists(installDir + "\\pages"));
+    EXPECT_TRUE(pendingDeletionOf(installDir));
+}
+
+TEST_F(Uninstaller, OnlyTheFoldersTheSetupMadeGoAndOnlyTheProductsLinks) {
+    setRecord(MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER, 0);
+    // Another product's link of one of the product's names, and the user's own file.
+    const std::string other = base + "\\other.exe";
+    writeFile(other, "another program");
+    DeleteFileA((shortcutDir + "\\Readme.lnk").c_str());
+    ASSERT_TRUE(SUCCEEDED(writeShortcut(other.c_str(), (shortcutDir + "\\Readme.lnk").c_str(), "Readme")));
+    writeFile(shortcutDir + "\\Uninstall.lnk.txt", "mine");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_FALSE(exists(shortcutDir + "\\Quelt.lnk"));
+    EXPECT_FALSE(exists(shortcutDir + "\\Uninstall.lnk"));
+    EXPECT_TRUE(exists(shortcutDir + "\\Readme.lnk"));
+    EXPECT_TRUE(exists(shortcutDir + "\\Uninstall.lnk.txt"));
+    EXPECT_FALSE(exists(installDir + "\\pages"));
+    EXPECT_FALSE(pendingDeletionOf(installDir)) << "a directory that was there before stays";
+    EXPECT_TRUE(exists(installDir));
+}
+
+TEST_F(Uninstaller, OnThe95FamilyTheRestartRemovalGoesThroughWininit) {
+    const char *version = "Software\\Wine\\AppDefaults\\removeapp.exe";
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, version, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>("win95"), 6);
+    RegCloseKey(key);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string wininit = std::string(windows) + "\\WININIT.INI";
+    writeFile(wininit, "[rename]\r\nC:\\KEEP.TXT=C:\\KEEP.NEW\r\n");
+    const DWORD code = runInstalled();
+    const std::string lines = readFile(wininit);
+    DeleteFileA(wininit.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, version);
+    EXPECT_EQ(code, static_cast<DWORD>(EXIT_REMOVED));
+    char ownShort[MAX_PATH], dirShort[MAX_PATH];
+    ASSERT_GT(GetShortPathNameA((installDir + UNINSTALLER_NAME).c_str(), ownShort, sizeof ownShort), 0u);
+    ASSERT_GT(GetShortPathNameA(installDir.c_str(), dirShort, sizeof dirShort), 0u);
+    EXPECT_EQ(lines, std::string("[rename]\r\nNUL=") + ownShort + "\r\nNUL=" + dirShort +
+                         "\r\nC:\\KEEP.TXT=C:\\KEEP.NEW\r\n");
+    EXPECT_FALSE(pendingDeletionOf(installDir + UNINSTALLER_NAME));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+}  // namespace

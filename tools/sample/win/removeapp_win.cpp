@@ -1,11 +1,18 @@
-// The sample product's uninstaller. Started from the installation, it asks
-// once, then hands the removal to a copy of itself in the temporary directory,
-// which waits for the first to end so that this file, too, can be deleted.
+// The sample product's uninstaller. It works only on an installation it can
+// prove, removes only what the setup placed and made, all of it or nothing.
 #include <windows.h>
 
-#include <cstdint>
+#include <objbase.h>
+#include <shlobj.h>
 
-#include "install/uninstall_plan.h"
+#include <cstdint>
+#include <cstring>
+
+#include "install/copy_step.h"
+#include "install/crc32.h"
+#include "install/registration_details.h"
+#include "product/uninstall_plan.h"
+#include "state/absolute_dir.h"
 #include "state/constants.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
@@ -16,13 +23,47 @@ namespace {
 
 struct Installation {
     char installDir[PATH_SIZE];
-    char shortcutDir[PATH_SIZE];
+    char shortcutDir[PATH_SIZE];  // empty when the entry names none that can be proved
+    char refusedShortcutDir[PATH_SIZE];  // what it named instead, kept and named
+    MadeFolders made;
+    // What each row placed, as the setup wrote it into the entry; a file is
+    // removed only when it still is those bytes. Without the record, none is.
+    PlacedBytes placed[MANIFEST_ROWS];
+    bool placedKnown;
 };
+
+// Where the removal runs: in place, from the installation itself (its own
+// file waits for the restart), or from the temporary copy.
+enum Mode { IN_PLACE, FROM_COPY };
 
 char uninstallKey[200];
 char appPathKey[200];
 char report[MESSAGE_TEXT_SIZE];
+char question[MESSAGE_TEXT_SIZE];
 char stepPath[COPY_PATH_SIZE];
+char selfPath[PATH_SIZE];
+bool ninetyFive;  // the 95 family: no MoveFileExA, no DELETE access
+
+// The system's folders an installation can never be (canonical, no closing
+// "\"), each in its long and its short form.
+constexpr int SYSTEM_FOLDER_COUNT = 16;
+char systemFolderText[SYSTEM_FOLDER_COUNT][PATH_SIZE];
+const char *systemFolders[SYSTEM_FOLDER_COUNT];
+
+// The files the removal will delete, gathered and tried before any goes.
+constexpr int MAX_TARGETS = MANIFEST_ROWS + SHORTCUT_COUNT + 64;
+char targets[MAX_TARGETS][COPY_PATH_SIZE];
+int targetCount;
+bool ownFileTarget[MAX_TARGETS];
+
+// Lines for WININIT.INI's [rename] section on the 95 family, written once.
+char restartLines[8192];
+
+// A removal that failed (not a part kept on purpose): while one did, the
+// uninstall entry and the uninstaller stay, so that the removal can be run again.
+bool failed;
+
+bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // A REG_SZ value, always terminated; false when missing or too long.
 bool readText(HKEY key, const char *name, char *dest, DWORD size) {
@@ -37,29 +78,367 @@ bool readText(HKEY key, const char *name, char *dest, DWORD size) {
     return true;
 }
 
-// The installation the setup registered: "Progdir" must name a directory the
-// removal may touch; a missing "Scdir" only leaves the shortcuts alone.
-bool findInstallation(Installation &found) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    const bool haveDir = readText(key, "Progdir", found.installDir, sizeof found.installDir);
-    readText(key, "Scdir", found.shortcutDir, sizeof found.shortcutDir);
-    RegCloseKey(key);
-    return haveDir && isRemovableInstallDir(found.installDir);
+// The platform's full path of path, without a closing "\" below a root.
+bool canonical(const char *path, char *dest, DWORD size) {
+    char *name = nullptr;
+    const DWORD length = GetFullPathNameA(path, size, dest, &name);
+    if (length == 0 || length >= size) {
+        dest[0] = 0;
+        return false;
+    }
+    if (length > 3 && endsWithSeparator(dest)) dest[length - 1] = 0;
+    return true;
 }
 
-bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+// The short form of an existing folder ("C:\PROGRA~1"), canonical as well.
+bool shortForm(const char *path, char *dest, DWORD size) {
+    static char text[PATH_SIZE];
+    const DWORD length = GetShortPathNameA(path, text, sizeof text);
+    return length && length < sizeof text && canonical(text, dest, size);
+}
+
+void addSystemFolder(int &count, const char *path) {
+    if (count + 1 >= SYSTEM_FOLDER_COUNT || !path || !*path || !canonical(path, systemFolderText[count], PATH_SIZE)) return;
+    systemFolders[count] = systemFolderText[count];
+    ++count;
+    if (shortForm(path, systemFolderText[count], PATH_SIZE)) {
+        systemFolders[count] = systemFolderText[count];
+        ++count;
+    }
+}
+
+// The Windows, system, Program Files and profile folders of this machine.
+int collectSystemFolders() {
+    static char text[PATH_SIZE];
+    int count = 0;
+    UINT length = GetWindowsDirectoryA(text, sizeof text);
+    if (length && length < sizeof text) addSystemFolder(count, text);
+    length = GetSystemDirectoryA(text, sizeof text);
+    if (length && length < sizeof text) addSystemFolder(count, text);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        static const char *const names[] = {"ProgramFilesDir", "CommonFilesDir"};
+        for (const char *name : names)
+            if (readText(key, name, text, sizeof text)) addSystemFolder(count, text);
+        RegCloseKey(key);
+    }
+    static const char *const variables[] = {"USERPROFILE", "ALLUSERSPROFILE", "PUBLIC"};
+    for (const char *name : variables) {
+        const DWORD got = GetEnvironmentVariableA(name, text, sizeof text);
+        if (got && got < sizeof text) addSystemFolder(count, text);
+    }
+    return count;
+}
+
+// A folder read from the registry that this uninstaller may work in. A short
+// name is another name of the same folder ("C:\PROGRA~1" for Program Files):
+// the folder's short form must pass as well.
+bool provable(const char *registered) {
+    static char full[PATH_SIZE], shortened[PATH_SIZE];
+    if (!isAbsoluteDirectory(registered) || !canonical(registered, full, sizeof full)) return false;
+    const int count = collectSystemFolders();
+    if (!isProvableInstallDir(registered, full, systemFolders, count)) return false;
+    return !shortForm(registered, shortened, sizeof shortened) ||
+           isProvableInstallDir(shortened, shortened, systemFolders, count);
+}
+
+enum Found { FOUND, NOT_FOUND, REFUSED };
+
+// The installation the setup registered. "Progdir" must be provable; a
+// "Scdir" that is not only leaves the links alone.
+Found findInstallation(Installation &found) {
+    found = Installation{};
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return NOT_FOUND;
+    const bool haveDir = readText(key, "Progdir", found.installDir, sizeof found.installDir);
+    readText(key, "Scdir", found.shortcutDir, sizeof found.shortcutDir);
+    DWORD record = 0, type = 0, size = sizeof record;
+    if (RegQueryValueExA(key, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof record)
+        record = 0;
+    size = sizeof found.placed;
+    found.placedKnown = RegQueryValueExA(key, PLACED_FILES_VALUE, nullptr, &type,
+                                         reinterpret_cast<BYTE *>(found.placed), &size) == ERROR_SUCCESS &&
+                        type == REG_BINARY && size == sizeof found.placed;
+    RegCloseKey(key);
+    readMadeFoldersRecord(record, found.made.bits, found.made.parents);
+    if (!haveDir) return NOT_FOUND;
+    if (!provable(found.installDir)) return REFUSED;
+    if (found.shortcutDir[0] && !provable(found.shortcutDir)) {
+        copyText(found.refusedShortcutDir, found.shortcutDir);
+        found.shortcutDir[0] = 0;
+    }
+    return FOUND;
+}
+
+bool isFolder(const char *path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The size and CRC-32 of a file. A file another program holds without
+// sharing cannot be read: it is the one the removal will wait for.
+enum Measured { MEASURED, HELD, UNREADABLE };
+Measured measureFile(const char *path, PlacedBytes &measured) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION ? HELD : UNREADABLE;
+    static uint8_t buffer[65536];
+    uint32_t crc = CRC32_START, size = 0;
+    DWORD got = 0;
+    bool read = true;
+    while ((read = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0) {
+        crc = crc32Update(crc, buffer, got);
+        size += got;
+    }
+    CloseHandle(file);
+    measured = {size, crc};
+    return read ? MEASURED : UNREADABLE;
+}
+
+bool samePlacedBytes(const PlacedBytes &a, const PlacedBytes &b) { return a.size == b.size && a.crc32 == b.crc32; }
+
+// The one place that reads a shell link: its target through IShellLinkA.
+bool linkTarget(const char *linkPath, char *target, int size) {
+    target[0] = 0;
+    WCHAR wide[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH)) return false;
+    IShellLinkA *link = nullptr;
+    if (FAILED(systemDll::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void **>(&link))))
+        return false;
+    IPersistFile *file = nullptr;
+    bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)));
+    read = read && SUCCEEDED(file->Load(wide, STGM_READ)) &&
+           SUCCEEDED(link->GetPath(target, size, nullptr, SLGP_RAWPATH)) && target[0];
+    if (file) file->Release();
+    link->Release();
+    return read;
+}
+
+// A link of the product: a shell link whose target lies in the installation.
+bool isProductLink(const char *linkPath, const char *installDir) {
+    static char target[PATH_SIZE], full[PATH_SIZE];
+    return linkTarget(linkPath, target, sizeof target) && canonical(target, full, sizeof full) &&
+           liesBelow(full, installDir);
+}
+
+void addTarget(const char *path, bool ownFile) {
+    if (targetCount < MAX_TARGETS && copyTextTo(targets[targetCount], COPY_PATH_SIZE, path)) {
+        ownFileTarget[targetCount] = ownFile;
+        ++targetCount;
+    } else {
+        addNotRemoved(report, sizeof report, path);
+    }
+}
+
+// The folder slot's path (-1 the installation directory), and whether it may
+// be entered: it is there and is no link.
+bool enterable(const Installation &installation, int slot, char *path, size_t size) {
+    const bool named = slot < 0 ? copyTextTo(path, size, installation.installDir)
+                                : manifestSubfolderPath(path, size, installation.installDir, slot);
+    if (!named) return false;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes);
+}
+
+// Spare files an interrupted setup left in one of the installation's folders.
+void gatherLeftovers(const Installation &installation, int slot) {
+    char folder[COPY_PATH_SIZE], pattern[COPY_PATH_SIZE], path[COPY_PATH_SIZE];
+    if (!enterable(installation, slot, folder, sizeof folder) || !joinDirect(pattern, folder, "\\*")) return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (isLeftoverName(found.cFileName, slot) && joinByLastChar(path, folder, found.cFileName))
+            addTarget(path, false);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// Decides what goes: every row's file that is the one placed, the leftovers
+// and the product's links. What stays is named in the report.
+void gatherTargets(const Installation &installation, Mode mode) {
+    targetCount = 0;
+    startRemovalReport(report, sizeof report);
+    char folder[COPY_PATH_SIZE];
+    bool folderLinked[SUBFOLDER_COUNT + 1] = {};
+    for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot) {
+        const bool named = slot < 0 ? copyText(folder, installation.installDir)
+                                    : manifestSubfolderPath(folder, sizeof folder, installation.installDir, slot);
+        if (named && isLink(GetFileAttributesA(folder))) {
+            folderLinked[slot + 1] = true;
+            addNotRemoved(report, sizeof report, folder, LINK_NOTE);
+        }
+    }
+    if (installation.refusedShortcutDir[0])
+        addNotRemoved(report, sizeof report, installation.refusedShortcutDir, REFUSED_FOLDER_NOTE);
+    PlacedBytes own = {};
+    const bool ownMeasured = mode == FROM_COPY && measureFile(selfPath, own) == MEASURED;
+    for (int row = 0; row < MANIFEST_ROWS; ++row) {
+        RemovalKind kind;
+        if (!removalStep(stepPath, sizeof stepPath, kind, row, installation.installDir, installation.shortcutDir,
+                         installation.made))
+            continue;
+        int slot = -1;
+        for (int s = 0; s < SUBFOLDER_COUNT; ++s)
+            if (rowFolder(row) == installSubfolders[s]) slot = s;
+        if (folderLinked[0] || folderLinked[slot + 1]) continue;
+        const DWORD attributes = GetFileAttributesA(stepPath);
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone already
+        if (isLink(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            addNotRemoved(report, sizeof report, stepPath, isLink(attributes) ? LINK_NOTE : CHANGED_NOTE);
+            continue;
+        }
+        if (isOwnFileStep(row) && mode == IN_PLACE) {
+            // This very program, whose folder was compared with the installation's.
+            addTarget(stepPath, true);
+            continue;
+        }
+        PlacedBytes measured = {};
+        const PlacedBytes &wanted = isOwnFileStep(row) ? own : installation.placed[row];
+        const Measured result = measureFile(stepPath, measured);
+        if (result == HELD) {
+            addTarget(stepPath, false);  // the removal waits until it is free, then looks again
+            continue;
+        }
+        const bool known = isOwnFileStep(row) ? ownMeasured : installation.placedKnown;
+        if (!known || result != MEASURED || !samePlacedBytes(measured, wanted)) {
+            addNotRemoved(report, sizeof report, stepPath, CHANGED_NOTE);
+            continue;
+        }
+        addTarget(stepPath, false);
+    }
+    if (!folderLinked[0])
+        for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot)
+            if (!folderLinked[slot + 1]) gatherLeftovers(installation, slot);
+    for (int step = FIRST_LINK_STEP; step < FIRST_FOLDER_STEP; ++step) {
+        RemovalKind kind;
+        if (!removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir,
+                         installation.made))
+            continue;
+        const DWORD attributes = GetFileAttributesA(stepPath);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) || isLink(attributes))
+            continue;  // not the product's: another program's or the user's stays without a word
+        if (isProductLink(stepPath, installation.installDir)) addTarget(stepPath, false);
+    }
+}
+
+// Whether a file could be deleted now: opened for deletion with no sharing,
+// then closed again. A file another program holds open refuses that.
+bool freeToRemove(const char *path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    // A running program's file allows deletion access but not writing, so both
+    // are asked for (nothing is written). A read-only file refuses both by
+    // itself; reading without sharing tells whether another program holds it.
+    const DWORD access = attributes & FILE_ATTRIBUTE_READONLY ? GENERIC_READ
+                         : ninetyFive                         ? GENERIC_READ | GENERIC_WRITE
+                                                              : DELETE | GENERIC_WRITE;
+    HANDLE file = CreateFileA(path, access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return gone(GetLastError());
+    CloseHandle(file);
+    return true;
+}
+
+// The question listing the files in use; false when all are free.
+bool filesInUse() {
+    copyText(question, IN_USE_TEXT);
+    bool any = false;
+    for (int i = 0; i < targetCount; ++i) {
+        if (ownFileTarget[i] || freeToRemove(targets[i])) continue;
+        listUnremovedFile(question, sizeof question, targets[i]);
+        any = true;
+    }
+    return any;
+}
+
+// The 95 family's pending deletions: "NUL=" and the short path, in order.
+void queueForWininit(const char *path) {
+    static char shortPath[PATH_SIZE];
+    const DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    const char *name = length && length < sizeof shortPath ? shortPath : path;
+    char line[PATH_SIZE + 8];
+    if (copyText(line, "NUL=") && appendText(line, name) && appendText(line, "\r\n")) appendText(restartLines, line);
+}
+
+// Writes the queued lines at the top of WININIT.INI's [rename] section (the
+// section is made when missing); the system carries them out at the restart.
+bool writeWininit() {
+    if (!restartLines[0]) return true;
+    static char path[PATH_SIZE], content[65536], updated[65536 + sizeof restartLines + 16];
+    const UINT length = GetWindowsDirectoryA(path, sizeof path);
+    if (!length || length >= sizeof path || !joinByLastChar(path, path, "WININIT.INI")) return false;
+    DWORD got = 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const bool read = ReadFile(file, content, sizeof content - 1, &got, nullptr) != 0;
+        CloseHandle(file);
+        if (!read || got >= sizeof content - 1) return false;
+    }
+    content[got] = 0;
+    // The header's line, matched in either case at the start of a line.
+    const char *insertAt = nullptr;
+    for (const char *at = content; *at; ++at) {
+        if ((at == content || at[-1] == '\n') && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, at, 8, "[rename]", 8) == CSTR_EQUAL) {
+            insertAt = at + 8;
+            while (*insertAt && *insertAt != '\n') ++insertAt;
+            if (*insertAt) ++insertAt;
+            break;
+        }
+    }
+    updated[0] = 0;
+    if (insertAt) {
+        const size_t head = static_cast<size_t>(insertAt - content);
+        memcpy(updated, content, head);
+        updated[head] = 0;
+        if (head && updated[head - 1] != '\n') appendText(updated, "\r\n");
+        appendText(updated, restartLines);
+        appendText(updated, insertAt);
+    } else {
+        appendText(updated, content);
+        if (got && content[got - 1] != '\n') appendText(updated, "\r\n");
+        appendText(updated, "[rename]\r\n");
+        appendText(updated, restartLines);
+    }
+    file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(lstrlenA(updated));
+    const bool whole = WriteFile(file, updated, size, &written, nullptr) && written == size;
+    CloseHandle(file);
+    if (whole) restartLines[0] = 0;
+    return whole;
+}
+
+// Leaves a file or an empty folder to the next restart: MoveFileExA on the
+// NT family (looked up: the 95 family has none), WININIT.INI on the 95 family.
+bool removeAtRestart(const char *path) {
+    if (ninetyFive) {
+        queueForWininit(path);
+        return true;
+    }
+    typedef BOOL(WINAPI * MoveFileExFunction)(const char *, const char *, DWORD);
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    MoveFileExFunction moveFileEx =
+        kernel ? reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void *>(GetProcAddress(kernel, "MoveFileExA")))
+               : nullptr;
+    return moveFileEx && moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
 
 // Files copied from a CD keep its read-only attribute, which refuses the
-// deletion; the installation placed them, so the attribute goes first. A file
-// this process cannot delete now, its own, goes at the next restart.
-bool removeFile(const char *path, bool ownFile) {
+// deletion; the removal checked that the file is the one placed.
+bool removeFile(const char *path) {
     if (DeleteFileA(path) || gone(GetLastError())) return true;
     const DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) && DeleteFileA(path))
-        return true;
-    return ownFile && systemDll::MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) && DeleteFileA(path);
 }
 
 // True when the folder holds nothing but the uninstaller's own file.
@@ -79,118 +458,294 @@ bool onlyOwnFileIn(const char *folder) {
     return onlyOwn;
 }
 
-void removeFolder(const char *path, bool holdsOwnFile) {
-    if (RemoveDirectoryA(path) || gone(GetLastError())) return;
-    const DWORD error = GetLastError();
-    // The pending deletions run in their order: the own file first, then its folder.
-    if (holdsOwnFile && onlyOwnFileIn(path) && systemDll::MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
-    char line[COPY_PATH_SIZE + sizeof KEPT_FOLDER_NOTE];
-    copyText(line, path);
-    if (error == ERROR_DIR_NOT_EMPTY) appendText(line, KEPT_FOLDER_NOTE);
-    addNotRemoved(report, sizeof report, line);
+// Whether a folder that stays holds something that is not a name of the product there.
+bool holdsForeignFiles(const char *folder, int slot) {
+    char pattern[COPY_PATH_SIZE];
+    if (!joinDirect(pattern, folder, "\\*")) return true;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool foreign = false;
+    do {
+        const char *name = found.cFileName;
+        const bool dots = lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
+        if (!dots && (slot == -2 || !isProductName(name, slot))) foreign = true;
+    } while (!foreign && FindNextFileA(search, &found));
+    FindClose(search);
+    return foreign;
 }
 
-void removeKey(const char *path) {
-    const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
-    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return;
-    char line[sizeof uninstallKey + 24] = "HKEY_LOCAL_MACHINE\\";
-    appendText(line, path);
-    addNotRemoved(report, sizeof report, line);
-}
-
-// Everything the installation made. selfInPlace: this process runs from the
-// installation, so its own file and the directory wait for the next restart.
-bool removeInstallation(const Installation &installation, bool selfInPlace) {
-    startRemovalReport(report, sizeof report);
-    for (int step = 0; step < REMOVAL_STEPS; ++step) {
-        RemovalKind kind;
-        if (!removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir))
-            continue;
-        const bool installDirStep = step == FIRST_SHORTCUT_STEP - 1;
-        if (kind == REMOVE_FOLDER) {
-            removeFolder(stepPath, selfInPlace && installDirStep);
-        } else if (!removeFile(stepPath, selfInPlace && isOwnFileStep(step))) {
-            addNotRemoved(report, sizeof report, stepPath);
-        }
-    }
-    removeKey(uninstallKey);
-    removeKey(appPathKey);
-    return lstrcmpA(report, REMOVED_TEXT) == 0;
-}
-
-// Copies this program into the temporary directory and starts the copy with
-// an inherited handle on this process, which it waits on.
-bool startTemporaryCopy(bool quiet) {
-    static char self[PATH_SIZE], tempDir[PATH_SIZE], copyPath[PATH_SIZE], command[PATH_SIZE + 40];
-    const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
-    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
-    if (selfLength == 0 || selfLength >= sizeof self || tempLength == 0 || tempLength >= sizeof tempDir) return false;
-    if (!buildTempCopyPath(copyPath, sizeof copyPath, tempDir, GetCurrentProcessId())) return false;
-    if (!CopyFileA(self, copyPath, FALSE)) return false;
-    HANDLE first = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &first, SYNCHRONIZE, TRUE, 0) &&
-        buildFinishCommand(command, sizeof command, copyPath,
-                           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(first)), quiet)) {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started = {};
-        // The copy works in the temporary directory: a current directory in
-        // the installation would keep that directory from being removed.
-        if (CreateProcessA(copyPath, command, nullptr, nullptr, TRUE, 0, nullptr, tempDir, &startup, &started)) {
-            CloseHandle(started.hThread);
-            CloseHandle(started.hProcess);
-            return true;
-        }
-    }
-    if (first) CloseHandle(first);
-    DeleteFileA(copyPath);
+// Removes a folder the setup made when it is empty; false when it stays. In
+// place, the folder that holds only the running uninstaller goes at the
+// restart, after that file.
+bool removeFolder(const char *path, int slot, bool holdsOwnFile) {
+    if (RemoveDirectoryA(path) || gone(GetLastError())) return true;
+    if (holdsOwnFile && onlyOwnFileIn(path) && removeAtRestart(path)) return true;
+    addNotRemoved(report, sizeof report, path, holdsForeignFiles(path, slot) ? KEPT_FOLDER_NOTE : KEPT_PARTS_NOTE);
     return false;
 }
 
+// Removes a key, and reports whether it is gone.
+bool removeKey(const char *path) {
+    const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return true;
+    char line[sizeof uninstallKey + 24] = "HKEY_LOCAL_MACHINE\\";
+    appendText(line, path);
+    addNotRemoved(report, sizeof report, line);
+    failed = true;
+    return false;
+}
+
+// The application path is the product's only while it names this installation.
+void removeAppPath(const char *installDir) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, appPathKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    static char path[PATH_SIZE];
+    const bool ours = !readText(key, "Path", path, sizeof path) || sameFolder(path, installDir);
+    RegCloseKey(key);
+    if (ours) removeKey(appPathKey);
+}
+
+// Removes what gatherTargets chose, then the folders the setup made, and the
+// entries last. The uninstaller's own file goes only when every other removal
+// succeeded. True when nothing was kept or left.
+bool removeTargets(const Installation &installation, Mode mode) {
+    failed = false;
+    for (int i = 0; i < targetCount; ++i) {
+        if (ownFileTarget[i] || removeFile(targets[i])) continue;
+        // It was free a moment ago; it goes at the restart, and the entry stays.
+        addNotRemoved(report, sizeof report, targets[i], removeAtRestart(targets[i]) ? AT_RESTART_NOTE : "");
+        failed = true;
+    }
+    bool ownPending = false;
+    for (int i = 0; i < targetCount; ++i) {
+        if (!ownFileTarget[i] || failed) continue;
+        if (mode == IN_PLACE ? removeAtRestart(targets[i]) : removeFile(targets[i])) {
+            ownPending = mode == IN_PLACE;
+        } else {
+            addNotRemoved(report, sizeof report, targets[i]);
+            failed = true;
+        }
+    }
+    bool installChainKept = false;
+    for (int step = FIRST_FOLDER_STEP; step < REMOVAL_STEPS; ++step) {
+        RemovalKind kind;
+        const bool aboveContents = step >= INSTALL_DIR_STEP && step < SHORTCUT_DIR_STEP;
+        if ((aboveContents && installChainKept) ||
+            !removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir,
+                         installation.made))
+            continue;
+        if (isLink(GetFileAttributesA(stepPath))) continue;  // named already, never entered
+        const int slot = step < INSTALL_DIR_STEP ? step - FIRST_FOLDER_STEP : step == INSTALL_DIR_STEP ? -1 : -2;
+        if (ownPending && step > INSTALL_DIR_STEP && step < SHORTCUT_DIR_STEP) {
+            // The installation directory waits for the restart, its parents with it.
+            removeAtRestart(stepPath);
+            continue;
+        }
+        if (!removeFolder(stepPath, slot, ownPending && step == INSTALL_DIR_STEP) && aboveContents)
+            installChainKept = true;
+    }
+    if (!failed) {
+        removeAppPath(installation.installDir);
+        // The uninstall entry, with the record of the made folders, goes last.
+        removeKey(uninstallKey);
+    }
+    if (!writeWininit()) addNotRemoved(report, sizeof report, "WININIT.INI");
+    return reportIsClean(report);
+}
+
+void show(const char *text, UINT icon) { MessageBoxA(nullptr, text, REMOVE_CAPTION, MB_OK | icon); }
+
+// Everything the installation placed and made, all of it or nothing: the
+// files are tried first, and while any is in use nothing is removed.
+int removeInstallation(const Installation &installation, Mode mode, bool quiet) {
+    HRESULT com = systemDll::CoInitialize(nullptr);
+    int exitCode = EXIT_REMOVED;
+    while (true) {
+        gatherTargets(installation, mode);
+        if (!filesInUse()) break;
+        if (quiet || MessageBoxA(nullptr, question, REMOVE_CAPTION, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
+            exitCode = EXIT_CANCELLED;
+            break;
+        }
+    }
+    if (exitCode == EXIT_REMOVED) {
+        if (mode == IN_PLACE) {
+            // A current directory in the installation would keep its folder.
+            static char system[PATH_SIZE];
+            const UINT length = GetSystemDirectoryA(system, sizeof system);
+            if (length && length < sizeof system) SetCurrentDirectoryA(system);
+        }
+        const bool clean = removeTargets(installation, mode);
+        if (!quiet) show(report, clean ? MB_ICONINFORMATION : MB_ICONWARNING);
+        exitCode = clean ? EXIT_REMOVED : EXIT_PARTS_LEFT;
+    }
+    if (SUCCEEDED(com)) systemDll::CoUninitialize();
+    return exitCode;
+}
+
+// Copies this program into a folder made new in the temporary directory and
+// starts the copy there, with an inherited handle on this process to wait on.
+bool startTemporaryCopy() {
+    static char tempDir[PATH_SIZE], folder[PATH_SIZE], copyPath[PATH_SIZE], command[PATH_SIZE + 40];
+    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
+    if (tempLength == 0 || tempLength >= sizeof tempDir) return false;
+    // CreateDirectoryA fails on a name that exists: nobody else can have
+    // prepared the folder or anything in it.
+    bool made = false;
+    for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
+        if (!buildTempFolderPath(folder, sizeof folder, tempDir, GetCurrentProcessId(), attempt)) return false;
+        made = CreateDirectoryA(folder, nullptr) != 0;
+        if (!made && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    if (!made) return false;
+    if (buildTempCopyPath(copyPath, sizeof copyPath, folder, GetCurrentProcessId()) &&
+        CopyFileA(selfPath, copyPath, TRUE)) {
+        HANDLE first = nullptr;
+        if (DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &first, SYNCHRONIZE, TRUE,
+                            0) &&
+            buildFinishCommand(command, sizeof command, copyPath,
+                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(first)), false)) {
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION started = {};
+            // The copy works in its own folder: a current directory in the
+            // installation would keep that directory from being removed.
+            if (CreateProcessA(copyPath, command, nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &started)) {
+                CloseHandle(started.hThread);
+                CloseHandle(started.hProcess);
+                return true;
+            }
+        }
+        if (first) CloseHandle(first);
+        DeleteFileA(copyPath);
+    }
+    RemoveDirectoryA(folder);
+    return false;
+}
+
+// The entry names a folder that no longer exists: asked once, only the
+// entries go. Quietly they go without a question.
+int offerToForget(const Installation &installation, bool quiet) {
+    if (!quiet) {
+        copyText(question, MISSING_TEXT);
+        appendText(question, installation.installDir);
+        appendText(question, MISSING_QUESTION);
+        if (MessageBoxA(nullptr, question, REMOVE_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES) return EXIT_NOT_INSTALLED;
+    }
+    startRemovalReport(report, sizeof report);
+    removeAppPath(installation.installDir);
+    removeKey(uninstallKey);
+    if (!quiet && !reportIsClean(report)) show(report, MB_ICONWARNING);
+    return EXIT_NOT_INSTALLED;
+}
+
+// Whether this program is a temporary copy: "removeapp-PID.exe" in a folder
+// "removeapp.PID.N" of the temporary directory. Only such a copy finishes a
+// removal and leaves itself and its folder to the restart.
+bool runsAsTemporaryCopy(char *folder, DWORD size) {
+    static char tempDir[PATH_SIZE], expected[PATH_SIZE];
+    if (!canonical(selfPath, folder, size)) return false;
+    char *cut = lastSeparator(folder);
+    if (!cut || CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, cut + 1, sizeof TEMP_COPY_PREFIX - 1,
+                               TEMP_COPY_PREFIX, sizeof TEMP_COPY_PREFIX - 1) != CSTR_EQUAL)
+        return false;
+    *cut = 0;
+    const char *name = lastSeparator(folder);
+    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
+    if (!name || tempLength == 0 || tempLength >= sizeof tempDir || !canonical(tempDir, expected, sizeof expected) ||
+        !joinByLastChar(expected, expected, name + 1))
+        return false;
+    return sameFolder(folder, expected) && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, name + 1,
+                                                          sizeof TEMP_FOLDER_PREFIX - 1, TEMP_FOLDER_PREFIX,
+                                                          sizeof TEMP_FOLDER_PREFIX - 1) == CSTR_EQUAL;
+}
+
 // The temporary copy: it waits for the first process, removes, and leaves its
-// own file to the next restart.
-void finishRemoval(const UninstallOptions &options) {
+// own file and folder to the next restart.
+int finishRemoval(const UninstallOptions &options) {
+    static char folder[PATH_SIZE];
+    if (!runsAsTemporaryCopy(folder, sizeof folder)) return EXIT_REFUSED;
+    // A current directory in the installation, the first process's, would
+    // keep the installation's folder.
+    SetCurrentDirectoryA(folder);
     HANDLE first = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(options.waitFor));
     WaitForSingleObject(first, 60000);
     CloseHandle(first);
-    Installation installation = {};
-    bool clean = false;
-    if (findInstallation(installation)) {
-        clean = removeInstallation(installation, false);
-        if (!options.quiet)
-            MessageBoxA(nullptr, report, REMOVE_CAPTION, MB_OK | (clean ? MB_ICONINFORMATION : MB_ICONWARNING));
+    static Installation installation;
+    int exitCode = EXIT_NOT_INSTALLED;
+    switch (findInstallation(installation)) {
+    case FOUND:
+        exitCode = isFolder(installation.installDir) ? removeInstallation(installation, FROM_COPY, options.quiet)
+                                                     : offerToForget(installation, options.quiet);
+        break;
+    case REFUSED: exitCode = EXIT_REFUSED; break;
+    case NOT_FOUND: break;
     }
-    static char self[PATH_SIZE];
-    const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
-    if (selfLength > 0 && selfLength < sizeof self) systemDll::MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    removeAtRestart(selfPath);
+    removeAtRestart(folder);
+    writeWininit();
+    return exitCode;
+}
+
+// Whether this program runs from the installation the entry names.
+bool runsFrom(const char *installDir) {
+    static char folder[PATH_SIZE];
+    if (!canonical(selfPath, folder, sizeof folder)) return false;
+    char *cut = lastSeparator(folder);
+    if (!cut) return false;
+    *cut = 0;
+    // Started by a short name (the 95 family may report one), the folder's
+    // short forms are compared.
+    static char ownShort[PATH_SIZE], installShort[PATH_SIZE];
+    return sameFolder(folder, installDir) || (shortForm(folder, ownShort, sizeof ownShort) &&
+                                              shortForm(installDir, installShort, sizeof installShort) &&
+                                              sameFolder(ownShort, installShort));
+}
+
+void showWithPath(const char *text, const char *path) {
+    copyText(question, text);
+    appendText(question, path);
+    show(question, MB_ICONWARNING);
+}
+
+int uninstall(const UninstallOptions &options) {
+    static Installation installation;
+    switch (findInstallation(installation)) {
+    case NOT_FOUND:
+        if (!options.quiet) show(NOT_INSTALLED_TEXT, MB_ICONWARNING);
+        return EXIT_NOT_INSTALLED;
+    case REFUSED:
+        if (!options.quiet) showWithPath(REFUSED_TEXT, installation.installDir);
+        return EXIT_REFUSED;
+    case FOUND: break;
+    }
+    if (!isFolder(installation.installDir)) return offerToForget(installation, options.quiet);
+    if (!runsFrom(installation.installDir)) {
+        if (!options.quiet) showWithPath(ELSEWHERE_TEXT, installation.installDir);
+        return EXIT_REFUSED;
+    }
+    if (!options.quiet &&
+        MessageBoxA(nullptr, REMOVE_QUESTION, REMOVE_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return EXIT_REMOVED;
+    // Quietly the removal runs here, so that its exit code is this process's;
+    // otherwise a copy finishes it, and this file goes with the rest.
+    if (!options.quiet && startTemporaryCopy()) return EXIT_REMOVED;
+    return removeInstallation(installation, IN_PLACE, options.quiet);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     loadLeadBytes();
+    ninetyFive = (GetVersion() & 0x80000000u) != 0;
     joinByLastChar(uninstallKey, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY);
     joinByLastChar(appPathKey, APP_PATHS_KEY, APP_PATH_SUBKEY);
+    const DWORD selfLength = GetModuleFileNameA(nullptr, selfPath, sizeof selfPath);
+    if (selfLength == 0 || selfLength >= sizeof selfPath) return EXIT_REFUSED;
     UninstallOptions options;
     parseUninstallCommand(commandLine, options);
-    // Like the setup, the uninstaller ends with exit code 0 in every case.
-    if (options.finishing) {
-        finishRemoval(options);
-        return 0;
-    }
-
-    static Installation installation;
-    if (!findInstallation(installation)) {
-        if (!options.quiet) MessageBoxA(nullptr, NOT_INSTALLED_TEXT, REMOVE_CAPTION, MB_OK | MB_ICONWARNING);
-        return 0;
-    }
-    if (!options.quiet &&
-        MessageBoxA(nullptr, REMOVE_QUESTION, REMOVE_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return 0;
-    if (startTemporaryCopy(options.quiet)) return 0;
-    // Without a copy the removal runs here.
-    const bool clean = removeInstallation(installation, true);
-    if (!options.quiet)
-        MessageBoxA(nullptr, report, REMOVE_CAPTION, MB_OK | (clean ? MB_ICONINFORMATION : MB_ICONWARNING));
-    return 0;
+    const int exitCode = options.finishing ? finishRemoval(options) : uninstall(options);
+    // Without /S the uninstaller ends with exit code 0 in every case.
+    return options.quiet ? exitCode : 0;
 }
