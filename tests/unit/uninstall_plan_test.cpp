@@ -88,8 +88,10 @@ TEST(UninstallPlan, OnlyAnInstallationDirectoryThatIsItsOwnCanonicalFormAndNoSys
         {"C:\\Program Files\\Quelt", "C:\\Program Files\\Quelt", true},
         {"c:\\program files\\quelt", "c:\\program files\\quelt", true},
         {"D:\\Quelt", "D:\\Quelt", true},
-        {"\\\\server\\share\\Quelt", "\\\\server\\share\\Quelt", true},
-        {deep, deep, true},
+        // A share is no directory the setup installs into (its free space cannot
+        // be judged), and no directory it accepts is longer than 247 characters.
+        {"\\\\server\\share\\Quelt", "\\\\server\\share\\Quelt", false},
+        {deep, deep, false},
         // Disguised roots and prefixes.
         {"", "", false},
         {"Quelt", "C:\\windows\\system32\\Quelt", false},
@@ -139,8 +141,8 @@ TEST(UninstallPlan, FoldersCompareCaseBlindOnlyOutsideDoubleByteCharacters) {
     const char *profile[] = {"C:\\users\\\x83\x5C\\me"};
     EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83\x5C", "C:\\users\\\x83\x5C", profile, 1))
         << "a folder above the profile";
-    EXPECT_TRUE(isProvableInstallDir("C:\\users\\\x83", "C:\\users\\\x83", profile, 1))
-        << "no folder above the profile: the profile's 0x5C is a trail byte";
+    EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83", "C:\\users\\\x83", profile, 1))
+        << "a name that ends in half a character is no folder name";
     setLeadByteRanges(nullptr, 0);
     EXPECT_TRUE(liesBelow("C:\\\x83\\x", "C:\\\x83")) << "in a single-byte code page 0x5C separates";
     EXPECT_FALSE(liesBelow("C:\\Quelt", "C:\\Quelt"));
@@ -222,8 +224,8 @@ TEST(UninstallPlan, OnlyTheFoldersTheSetupMadeAndNeverARootAboveThem) {
     for (const Case &c : cases)
         EXPECT_EQ(plannedFolders(c.made), c.folders) << c.made.bits << " " << c.made.parents;
     EXPECT_EQ(plannedFolders({MADE_INSTALL_DIR, 5}, "\\\\server\\share\\a\\Quelt"),
-              (std::set<std::string>{"\\\\server\\share\\a\\Quelt", "\\\\server\\share\\a"}))
-        << "never the share itself";
+              (std::set<std::string>{"\\\\server\\share\\a\\Quelt"}))
+        << "no parent of a share path, and never the share itself";
 
     // The record in the uninstall entry carries both, and holds hostile counts at their limits.
     uint32_t bits = 0;
