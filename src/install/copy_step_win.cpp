@@ -156,8 +156,8 @@ static bool makePayloadFolder() {
     return false;
 }
 
-// Only the payload files' names go, each deleted as what it is; the folder
-// goes when nothing else is in it.
+// Only the payload files' names go (a link among them stays); the folder goes
+// when nothing else is in it.
 static void removePayloadFiles(const char *folder) {
     for (int row = FIRST_PAYLOAD_ROW; row < MANIFEST_ROWS; ++row) {
         char path[COPY_PATH_SIZE];
@@ -216,7 +216,8 @@ enum SpareHandling { SPARES_AT_START, SPARES_AT_COMMIT };
 // The spare row files in the installation's three folders. At the start the
 // temporary ones an ended run left go, and its backups are taken up, one per
 // row, as this run's: they hold the installation from before that run. At the
-// commit every spare file goes. A folder that is a link is not looked into.
+// commit every spare file goes. A folder that is a link is not looked into,
+// and a link at a spare name stays where it is.
 static void handleSpareFiles(SpareHandling handling) {
     for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot) {
         char folder[COPY_PATH_SIZE], pattern[COPY_PATH_SIZE];
