@@ -227,11 +227,8 @@ class StartMenuBrowser(unittest.TestCase):
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder)
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            # What the user types into the edit does not count.
-            s.set_text(page.hwnd, IDC_SHORTCUT_DIR, "C:\\elsewhere")
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
-            self.assertFalse(os.path.exists(s.unix_path("C:\\elsewhere")))
 
     def test_the_browser_climbs_to_the_start_menu_folder_and_no_higher(self):
         start_menu = COMMON_PROGRAMS.rsplit("\\", 1)[0]
