@@ -75,15 +75,24 @@ static bool isFolder(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// How long "Finnish" waits for the shell's folder window, so that the
-// messages that follow come up in front of it rather than under it.
+// How long "Finnish" waits for the shell's folder window: with the shell's
+// process to watch, and without one (a shell already running opens it).
 static constexpr DWORD SHELL_WINDOW_WAIT_MS = 15000;
+static constexpr DWORD SHELL_HANDOVER_WAIT_MS = 3000;
 
-// Opens the shortcut folder in the shell and waits until the shell has put
-// up its window (its process waits for input), bounded: the folder window
-// takes the foreground as it opens, and the warning and the closing message
-// that follow take it back (MB_SETFOREGROUND). A shell that answers from a
-// process already running gives no process to wait for.
+// The main window and every window it owns, through pages and browsers to
+// their message boxes.
+static bool isSetupWindow(HWND window) {
+    for (HWND owner = window; owner; owner = GetWindow(owner, GW_OWNER))
+        if (owner == setup.mainWindow) return true;
+    return false;
+}
+
+// Opens the shortcut folder in the shell and waits, bounded, until the
+// shell's folder window has taken the foreground (it does as it opens, and
+// would hide a message that came up before it), or the shell's process has
+// ended: the warning and the closing message that follow then come up in
+// front of it and take the keyboard (MB_SETFOREGROUND).
 static void openShortcutFolder() {
     SHELLEXECUTEINFOA open = {};
     open.cbSize = sizeof open;
@@ -91,15 +100,19 @@ static void openShortcutFolder() {
     open.hwnd = setup.mainWindow;
     open.lpFile = setup.shortcutDir;
     open.nShow = SW_SHOWNA;
-    if (!ShellExecuteExA(&open) || !open.hProcess) return;
-    // Not every release's user32 is known to export it: looked up, and
-    // without it the messages come up at once.
-    using InputIdleWait = DWORD(WINAPI *)(HANDLE, DWORD);
-    HMODULE user = GetModuleHandleA("user32.dll");
-    auto waitForInputIdle = reinterpret_cast<InputIdleWait>(
-        reinterpret_cast<void (*)()>(user ? GetProcAddress(user, "WaitForInputIdle") : nullptr));
-    if (waitForInputIdle) waitForInputIdle(open.hProcess, SHELL_WINDOW_WAIT_MS);
-    CloseHandle(open.hProcess);
+    if (!ShellExecuteExA(&open)) return;
+    const DWORD limit = open.hProcess ? SHELL_WINDOW_WAIT_MS : SHELL_HANDOVER_WAIT_MS;
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < limit) {
+        HWND front = GetForegroundWindow();
+        if (front && !isSetupWindow(front)) break;
+        if (open.hProcess && WaitForSingleObject(open.hProcess, 0) == WAIT_OBJECT_0) break;
+        // Messages sent to the setup's windows meanwhile are answered; posted ones wait.
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(20);
+    }
+    if (open.hProcess) CloseHandle(open.hProcess);
 }
 
 // "Finnish": the folder first, so that the registration records whether this

@@ -167,6 +167,19 @@ class Installing(Session):
         test.assertEqual(self.wait_exit(), 0)
 
 
+    def see_the_message_in_front(self, test, shortcut_dir):
+        """After "Finnish": the success message comes up while the shell's folder window is open,
+        and it is the foreground window, with the keyboard focus on its button. Returns the box."""
+        box = self.wait_message_box(timeout=30)
+        test.assertEqual((box.caption, box.text), SUCCESS)
+        test.assertIsNotNone(self.shell_window(shortcut_dir.rsplit("\\", 1)[-1]), "the folder window is open")
+        test.assertEqual(wait_until(lambda: self.focus(box.hwnd).foreground, box.hwnd), box.hwnd,
+                         "the message is in front of the folder window")
+        focus = self.focus(box.hwnd)
+        test.assertEqual((focus.active, focus.id), (box.hwnd, IDOK), "its OK button has the keyboard")
+        return box
+
+
 class WholeInstallation(unittest.TestCase):
     def test_enter_on_every_page_installs_registers_and_links(self):
         shutil.rmtree(FULL_SHOTS, ignore_errors=True)
@@ -184,6 +197,17 @@ class WholeInstallation(unittest.TestCase):
             s.shot("6-shortcut-after-browser.png")
             s.finish_and_close(self, page, expected)
             s.check_installed(self, expected)
+
+
+    def test_the_success_message_comes_up_in_front_of_the_folder_window(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            s.key(page.hwnd, "Enter")
+            box = s.see_the_message_in_front(self, COMMON_PROGRAMS + "\\Quelt")
+            # Enter closes it: the keys reach the message, not the folder window.
+            s.key(box.hwnd, "Enter")
+            self.assertEqual(s.wait_exit(20), 0)
+            s.close_shell_window("Quelt")
 
 
 class StartMenuBrowser(unittest.TestCase):
