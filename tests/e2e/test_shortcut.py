@@ -300,6 +300,33 @@ class StartMenuBrowser(unittest.TestCase):
             self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", folder)})
 
 
+def shows_its_end(s, dialog, control):
+    """Whether the edit is scrolled so that the last character of its text is inside the box and
+    the first has gone out at the left: the end of a long path shows."""
+    EM_POSFROMCHAR = 0x00D6
+    length = len(s.text(dialog, control))
+    edit = s.control(dialog, control).hwnd
+    _, client = s.rect(edit)
+
+    def x_of(index):
+        x = s.send(edit, EM_POSFROMCHAR, index) & 0xFFFF
+        return x - 0x10000 if x >= 0x8000 else x
+
+    return x_of(0) < 0 and 0 <= x_of(length - 1) < client.right - client.left
+
+
+class LongFolderPaths(unittest.TestCase):
+    def test_the_box_and_the_path_line_show_the_end_of_the_start_menu_folder(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            self.assertTrue(shows_its_end(s, page.hwnd, IDC_SHORTCUT_DIR), s.text(page.hwnd, IDC_SHORTCUT_DIR))
+            browser = s.open_browser(page)
+            self.assertTrue(shows_its_end(s, browser.hwnd, IDC_START_MENU_PATH))
+            s.key(browser.hwnd, "Escape")
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            self.assertTrue(shows_its_end(s, page.hwnd, IDC_SHORTCUT_DIR), "also after the browser")
+
+
 class CancellingTheShortcutPage(unittest.TestCase):
     def test_no_keeps_the_page_and_yes_leaves_the_files_but_nothing_else(self):
         with Installing(self) as s:
