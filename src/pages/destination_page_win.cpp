@@ -87,9 +87,9 @@ static void restoreChoice() {
 // judged by the rules the browser's "OK" applies, on its own drive; taken, it
 // becomes browsePath and folderName as an earlier installation's directory
 // does, so that every later step works from it as if it had been browsed to.
-// -1: nothing typed, or the typed directory is taken; else the handler's
-// result, the page staying after a warning.
-static int takeTypedDirectory(HWND page) {
+// -1: nothing typed, or the typed directory is taken (then taken is set);
+// else the handler's result, the page staying after a warning.
+static int takeTypedDirectory(HWND page, bool *taken) {
     const int length = GetDlgItemTextA(page, IDC_DIRECTORY, typedDir, sizeof typedDir);
     typedDir[sizeof typedDir - 1] = 0;
     if (strcmp(typedDir, setup.installDir) == 0) return -1;
@@ -119,6 +119,7 @@ static int takeTypedDirectory(HWND page) {
     }
     const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
     if (refused >= 0) restoreChoice();
+    *taken = refused < 0;
     return refused;
 }
 
@@ -133,8 +134,10 @@ static bool goesOnBesideEarlierInstallation(HWND page) {
     return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// The folders above installDir that do not exist yet are made first, one
-// level at a time, and counted: they are this run's as much as the directory.
+// The folders above a typed installDir that do not exist yet are made first,
+// one level at a time, and counted: they are this run's as much as the
+// directory. (A browsed directory's parents are the ones the browser listed,
+// or the new-folder items walked into, which the question below covers.)
 static void makeParentFolders() {
     static size_t ends[MAX_PARENT_FOLDERS];
     const int count = parentFolderEnds(setup.installDir, ends, MAX_PARENT_FOLDERS);
@@ -162,7 +165,8 @@ static void removeParentFolders() {
 }
 
 static LRESULT onNext(HWND page) {
-    const int typed = takeTypedDirectory(page);
+    bool typedTaken = false;
+    const int typed = takeTypedDirectory(page, &typedTaken);
     if (typed >= 0) return typed;
     const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
     if (refused >= 0) return refused;
@@ -175,7 +179,7 @@ static LRESULT onNext(HWND page) {
     }
     copyText(setup.installDir, setup.browsePath);
     EndDialog(page, 0);
-    makeParentFolders();
+    if (typedTaken) makeParentFolders();
     if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
         setup.madeFolders |= MADE_INSTALL_DIR;
     } else {
