@@ -71,17 +71,24 @@ class KeyboardOnly(Installing):
             time.sleep(0.05)
         return self.text(dialog.hwnd, control)
 
+    def selected(self, dialog, control):
+        items = self.list_items(dialog.hwnd, control)
+        return items, next((i.index for i in items if i.selected), None)
+
     def choose_in_list(self, dialog, control, text):
-        """Moves the selection with Down (or Up) to the item, as the user watching the list does."""
+        """Moves the selection with Down (or Up) to the item, one key at a time, each once the
+        list has moved for the last, as the user watching the list does."""
         for _ in range(40):
-            items = self.list_items(dialog.hwnd, control)
-            at = next((i.index for i in items if i.selected), None)
+            items, at = self.selected(dialog, control)
             target = next((i.index for i in items if i.text == text), None)
             if target is None:
                 raise E2EError("no item %r in %s" % (text, [i.text for i in items]))
             if at == target:
                 return
             self.press(dialog, "Down" if at is None or at < target else "Up")
+            deadline = time.monotonic() + 10
+            while self.selected(dialog, control)[1] == at and time.monotonic() < deadline:
+                time.sleep(0.05)
         raise E2EError("the selection never reached %r" % text)
 
 
