@@ -140,6 +140,13 @@ class Keyboard(unittest.TestCase):
             self.assertEqual(s.focused(browser).id, 1, "OK has the focus")
             self.assertEqual(s.tab_order(browser, 4), [START_MENU_PATH, 2, START_MENU_LIST, 1])
             s.tab_to(browser, START_MENU_LIST)
+            # Enter on the new-folder item leads into it, as its double-click does; Backspace comes back.
+            s.choose_in_list(browser, START_MENU_LIST, "Quelt")
+            s.press(browser, "Enter")
+            inside = s.programs + "\\Quelt\\Quelt"
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, inside), inside)
+            s.press(browser, "Backspace")
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\Quelt"), s.programs + "\\Quelt")
             s.choose_in_list(browser, START_MENU_LIST, "Keys Folder")
             s.press(browser, "Enter")
             folder = s.programs + "\\Keys Folder\\Quelt"
