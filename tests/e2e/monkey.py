@@ -604,6 +604,8 @@ class Walk:
             old, new = before.get(path), after.get(path)
             if old and new and old[0] and new[0]:
                 continue  # a folder whose entries changed: the entries are judged themselves
+            if new and new[0] and not old and self.next_accepted and under(self.next_accepted, path):
+                continue  # a missing parent folder made with a typed installation directory
             if not self.allowed_file(path):
                 outside.append(("removed " if new is None else "changed " if old else "wrote ") + path)
         if outside:
