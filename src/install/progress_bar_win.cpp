@@ -27,10 +27,12 @@ void advanceProgressBar() {
     bar.fillRect.right = bar.count.fillRight;
     FillRect(bar.barDc, &bar.fillRect, bar.barBrush);
     if (!writesText) return;
-    // The static repaints the unfilled part in its own colour once the tick
-    // has returned.
+    // The static repaints the unfilled part in its own colour, which erases
+    // the last percentage there: it does so now, before the new one is
+    // written, or it would erase that one too once the tick has returned.
     RECT unfilled = {bar.fillRect.right, PROGRESS_FILL_TOP, bar.count.barWidth, PROGRESS_FILL_BOTTOM};
     InvalidateRect(setup.progressStatic, &unfilled, TRUE);
+    UpdateWindow(setup.progressStatic);
     SetBkMode(bar.barDc, TRANSPARENT);
     SetTextColor(bar.barDc, PERCENT_WHITE);
     const int length = lstrlenA(bar.count.percentText);

@@ -1,31 +1,40 @@
 // The destination page: the proposed directory, "Browse", "Next" with its
-// free-space check and the directory's creation, and "Cancel".
+// checks of the directory shown or typed, and the directory's creation, and "Cancel".
 #include <windows.h>
+
+#include <cstring>
 
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/destination_rules_win.h"
+#include "pages/earlier_install.h"
 #include "pages/earlier_install_win.h"
+#include "pages/path_box_win.h"
+#include "pages/typed_directory.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
+#include "state/folder_name.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
 static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway";
+static const char ELSEWHERE_TEXT[] =
+    "Quelt is already installed in %s.\nIf you install it in another directory, the installation in %s stays "
+    "where it is, but it is no longer listed in the installed programs.\nInstall in the other directory anyway?";
 
 INT_PTR showDestinationPage(HWND owner) {
     DialogBoxParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
     return 0;
 }
 
-// installDir from the two pieces, shown in edit 101. A join that would not
-// fit keeps the directory shown before.
+// installDir from the two pieces, shown in edit 101 with its end in view. A
+// join that would not fit keeps the directory shown before.
 static void showInstallDir(HWND page) {
     if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) MessageBeep(SIMPLE_BEEP);
-    SetDlgItemTextA(page, IDC_DIRECTORY, setup.installDir);
+    showPathAtEnd(GetDlgItem(page, IDC_DIRECTORY), setup.installDir);
 }
 
 LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
@@ -39,9 +48,130 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
     return 1;
 }
 
+static void warn(HWND page, const char *text) {
+    MessageBoxA(page, text, "Warning", MB_ICONWARNING);
+    SetFocus(GetDlgItem(page, IDC_DIRECTORY));
+}
+
+// What the box held when "Next" was pressed, with room to tell a text too
+// long for the state's buffers.
+static char typedDir[PATH_SIZE + 2];
+
+// The part of the state a typed directory replaces, kept so that a refused
+// one leaves the page as it was.
+struct DestinationChoice {
+    char browsePath[PATH_SIZE];
+    char folderName[FOLDER_NAME_SIZE];
+    int32_t selectedDrive;
+    uint32_t freeKb;
+    int32_t driveNotReady;
+};
+static DestinationChoice keptChoice;
+
+static void keepChoice() {
+    copyText(keptChoice.browsePath, setup.browsePath);
+    copyText(keptChoice.folderName, setup.folderName);
+    keptChoice.selectedDrive = setup.selectedDrive;
+    keptChoice.freeKb = setup.freeKb;
+    keptChoice.driveNotReady = setup.driveNotReady;
+}
+
+static void restoreChoice() {
+    copyText(setup.browsePath, keptChoice.browsePath);
+    copyText(setup.folderName, keptChoice.folderName);
+    setup.selectedDrive = keptChoice.selectedDrive;
+    setup.freeKb = keptChoice.freeKb;
+    setup.driveNotReady = keptChoice.driveNotReady;
+}
+
+// A directory typed into the box, different from the one the page showed, is
+// judged by the rules the browser's "OK" applies, on its own drive; taken, it
+// becomes browsePath and folderName as an earlier installation's directory
+// does, so that every later step works from it as if it had been browsed to.
+// -1: nothing typed, or the typed directory is taken (then taken is set);
+// else the handler's result, the page staying after a warning.
+static int takeTypedDirectory(HWND page, bool *taken) {
+    const int length = GetDlgItemTextA(page, IDC_DIRECTORY, typedDir, sizeof typedDir);
+    typedDir[sizeof typedDir - 1] = 0;
+    if (strcmp(typedDir, setup.installDir) == 0) return -1;
+    if (length >= PATH_SIZE - 1) {
+        warn(page, PATH_TOO_LONG_TEXT);
+        return 1;
+    }
+    dropClosingSeparator(typedDir);
+    switch (typedShape(typedDir)) {
+    case TYPED_NOT_ABSOLUTE: warn(page, NOT_ABSOLUTE_TEXT); return 1;
+    case TYPED_BAD_NAME: warn(page, INVALID_NAME_TEXT); return 1;
+    case TYPED_NAME_TOO_LONG: warn(page, FOLDER_NAME_TOO_LONG_TEXT); return 1;
+    case TYPED_ON_DRIVE:
+    case TYPED_ON_SHARE: break;
+    }
+    keepChoice();
+    if (!splitInstallDir(typedDir, setup.browsePath, sizeof setup.browsePath, setup.folderName,
+                         sizeof setup.folderName)) {
+        warn(page, PATH_TOO_LONG_TEXT);
+        return 1;
+    }
+    if (!selectDriveOf(typedDir)) {
+        restoreChoice();
+        formatText(setup.messageText, NO_SUCH_DRIVE_TEXT, typedDir[0]);
+        warn(page, setup.messageText);
+        return 1;
+    }
+    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    if (refused >= 0) restoreChoice();
+    *taken = refused < 0;
+    return refused;
+}
+
+// Installing elsewhere than an earlier installation that still exists leaves
+// that one without its entry in the installed programs: "Next" says so once,
+// and No keeps the page.
+static bool goesOnBesideEarlierInstallation(HWND page) {
+    static char destination[PATH_SIZE];
+    if (!joinByLength(destination, setup.browsePath, setup.folderName)) return true;
+    if (!earlierInstallationElsewhere(destination)) return true;
+    formatText(setup.messageText, ELSEWHERE_TEXT, setup.earlierDir, setup.earlierDir);
+    return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// The folders above a typed installDir that do not exist yet are made first,
+// one level at a time, and counted: they are this run's as much as the
+// directory. (A browsed directory's parents are the ones the browser listed,
+// or the new-folder items walked into, which the question below covers.)
+static void makeParentFolders() {
+    static size_t ends[MAX_PARENT_FOLDERS];
+    const int count = parentFolderEnds(setup.installDir, ends, MAX_PARENT_FOLDERS);
+    setup.madeParents = 0;
+    for (int level = 0; level < count; ++level) {
+        const char kept = setup.installDir[ends[level]];
+        setup.installDir[ends[level]] = 0;
+        if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) ++setup.madeParents;
+        setup.installDir[ends[level]] = kept;
+    }
+}
+
+// The run goes no further: the parents it made go again, deepest first.
+static void removeParentFolders() {
+    static size_t ends[MAX_PARENT_FOLDERS];
+    const int count = parentFolderEnds(setup.installDir, ends, MAX_PARENT_FOLDERS);
+    const int first = setup.madeParents < count ? count - setup.madeParents : 0;
+    for (int level = count - 1; level >= first; --level) {
+        const char kept = setup.installDir[ends[level]];
+        setup.installDir[ends[level]] = 0;
+        RemoveDirectoryA(setup.installDir);
+        setup.installDir[ends[level]] = kept;
+    }
+    setup.madeParents = 0;
+}
+
 static LRESULT onNext(HWND page) {
+    bool typedTaken = false;
+    const int typed = takeTypedDirectory(page, &typedTaken);
+    if (typed >= 0) return typed;
     const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
     if (refused >= 0) return refused;
+    if (!goesOnBesideEarlierInstallation(page)) return 1;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
     if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {
@@ -51,12 +181,14 @@ static LRESULT onNext(HWND page) {
     copyText(setup.installDir, setup.browsePath);
     EndDialog(page, 0);
     setup.madeFolders &= ~MADE_INSTALL_DIR;
+    if (typedTaken) makeParentFolders();
     if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
         setup.madeFolders |= MADE_INSTALL_DIR;
     } else {
         // The page has already ended and is hidden; the question is owned by it
         // all the same, and no step is armed while it is open.
         if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+            removeParentFolders();
             armStep(STEP_CANCELLED, STEP_PERIOD_MS);
             return 0;
         }

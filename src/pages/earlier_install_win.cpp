@@ -6,12 +6,20 @@
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/earlier_install.h"
+#include "pages/typed_directory.h"
+#include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
+#include "state/text.h"
 
 void proposeEarlierInstallation() {
     static char keyPath[sizeof REGISTRY_BASE_PATH + sizeof UNINSTALL_SUBKEY + 1];
     if (joinByLastChar(keyPath, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY)) proposeInstallationOf(HKEY_LOCAL_MACHINE, keyPath);
+}
+
+static bool isDirectory(const char *path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void proposeInstallationOf(HKEY root, const char *keyPath) {
@@ -24,14 +32,42 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || type != REG_SZ) return;
     earlier[size < sizeof earlier ? size : sizeof earlier - 1] = 0;
-    const DWORD attributes = GetFileAttributesA(earlier);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (!isDirectory(earlier)) return;
     if (!splitInstallDir(earlier, setup.browsePath, sizeof setup.browsePath, setup.folderName,
                          sizeof setup.folderName))
         return;
-    const int drive = findDriveByLetter(setup.driveRoots, setup.driveCount, earlier[0]);
-    if (earlier[1] == ':' && drive >= 0 && drive != setup.selectedDrive) {
+    copyText(setup.earlierDir, earlier);
+    // The proposal is judged on its own drive: its free space, not the first drive's.
+    selectDriveOf(earlier);
+}
+
+bool selectDriveOf(const char *dir) {
+    char root[PATH_SIZE];
+    if (!directoryRoot(dir, root, sizeof root)) return false;
+    if (root[1] == ':') {
+        const int drive = findDriveByLetter(setup.driveRoots, setup.driveCount, root[0]);
+        if (drive < 0) return false;
         setup.selectedDrive = drive;
         updateFreeSpace(drive);
+        return true;
     }
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    const BOOL measured = GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters);
+    setup.freeKb = freeKbFromQuery(measured != 0, sectorsPerCluster, bytesPerSector, freeClusters);
+    setup.driveNotReady = measured ? 0 : 1;
+    return true;
+}
+
+// Two spellings of one directory: the file system ignores case, and one
+// closing "\" changes nothing.
+static bool sameDirectory(const char *a, const char *b) {
+    static char left[PATH_SIZE], right[PATH_SIZE];
+    if (!copyText(left, a) || !copyText(right, b)) return false;
+    dropClosingSeparator(left);
+    dropClosingSeparator(right);
+    return lstrcmpiA(left, right) == 0;
+}
+
+bool earlierInstallationElsewhere(const char *dir) {
+    return setup.earlierDir[0] && !sameDirectory(setup.earlierDir, dir) && isDirectory(setup.earlierDir);
 }

@@ -30,6 +30,7 @@ LRESULT initFolderBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
     SendMessageA(setup.driveBox, CB_SETCURSEL, static_cast<WPARAM>(setup.selectedDrive), 0);
     showFreeSpace(dialog);
     createFolderImageList(setup.folderBrowserList);
+    takeEnterInFolderList(setup.folderBrowserList);
     fillFolderList(dialog, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
     // The edit's EN_UPDATE copies the name into folderName; the list and the
     // path line filled above still show the name as it was.

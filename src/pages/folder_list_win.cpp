@@ -1,15 +1,37 @@
 // The folder list shared by both browsers: the image list, the fill from a
-// directory enumeration and the double-click navigation in both modes.
+// directory enumeration and the navigation by double-click and keys in both modes.
 #include "pages/folder_list_win.h"
 
 #include <commctrl.h>
 
 #include <cstring>
 
+#include "pages/path_box_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
+
+// The dialog manager asks the focused control which keys it wants before it
+// turns Enter into the default button's command; the list view's own answer
+// leaves Enter out. This procedure, put over the list view's, adds Enter and
+// forwards everything else to the class's own procedure.
+static LRESULT CALLBACK folderListKeysProc(HWND listView, UINT message, WPARAM first, LPARAM second) {
+    LRESULT result = CallWindowProcA(setup.folderListProc, listView, message, first, second);
+    if (message == WM_GETDLGCODE && second) {
+        const MSG *key = reinterpret_cast<const MSG *>(second);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) result |= DLGC_WANTALLKEYS;
+    }
+    return result;
+}
+
+void takeEnterInFolderList(HWND listView) {
+    const WNDPROC previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(listView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(folderListKeysProc)));
+    // Both lists are of the one class: its procedure is the same for both, and
+    // a list that already has this procedure keeps the class's as the one beneath.
+    if (previous && previous != folderListKeysProc) setup.folderListProc = previous;
+}
 
 void createFolderImageList(HWND listView) {
     HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 3, 0);
@@ -90,12 +112,17 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
     }
     placeFolderItem(listView, count, setup.folderName, setup.newFolderIcon);
     SetWindowLongA(listView, GWL_STYLE, style);
+    // The arrow keys move from the first item; Enter opens it.
+    LVITEMA first = {};
+    first.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    first.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(listView, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
     SendMessageA(listView, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(listView, nullptr, TRUE);
 
     int lineId = mode == START_MENU_MODE ? IDC_START_MENU_PATH : IDC_PATH_LINE;
     if (formatPathLine(setup.messageText, sizeof setup.messageText, rules, path, setup.folderName)) {
-        SetDlgItemTextA(dialog, lineId, setup.messageText);
+        showPathAtEnd(GetDlgItem(dialog, lineId), setup.messageText);
     } else {
         // The line would not fit: it keeps what it showed.
         MessageBeep(SIMPLE_BEEP);
@@ -131,19 +158,50 @@ static void navigateFolderList(HWND dialog, HWND listView, char *path, size_t pa
     fillFolderList(dialog, listView, path, pathSize, mode);
 }
 
-static bool isDoubleClickFrom(LPARAM second, HWND listView) {
+// Backspace: up one level, as the parent item leads, where the list shows one.
+static void goUpFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
+    FolderRules rules = folderRulesFor(mode, setup.startMenuLimit);
+    if (!showsParentItem(rules, path)) {
+        MessageBeep(SIMPLE_BEEP);
+        return;
+    }
+    goUp(path, rules);
+    fillFolderList(dialog, listView, path, pathSize, mode);
+}
+
+// What a notification of the list asks for: a double-click and Enter open
+// the selected item; Backspace goes up.
+enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP };
+
+static ListAction listActionOf(LPARAM second, HWND listView) {
     const NMHDR *header = reinterpret_cast<const NMHDR *>(second);
-    return header && listView && header->code == static_cast<UINT>(NM_DBLCLK) && header->hwndFrom == listView;
+    if (!header || !listView || header->hwndFrom != listView) return LIST_NOTHING;
+    if (header->code == static_cast<UINT>(NM_DBLCLK)) return LIST_OPEN;
+    // Every key the list takes comes here first; Enter reaches the list only
+    // because takeEnterInFolderList asks for it.
+    if (header->code == static_cast<UINT>(LVN_KEYDOWN)) {
+        const WORD key = reinterpret_cast<const NMLVKEYDOWN *>(second)->wVKey;
+        if (key == VK_RETURN) return LIST_OPEN;
+        if (key == VK_BACK) return LIST_UP;
+    }
+    return LIST_NOTHING;
+}
+
+static void actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *path, size_t pathSize, int mode) {
+    switch (listActionOf(second, listView)) {
+    case LIST_OPEN: navigateFolderList(dialog, listView, path, pathSize, mode); break;
+    case LIST_UP: goUpFolderList(dialog, listView, path, pathSize, mode); break;
+    case LIST_NOTHING: break;
+    }
 }
 
 LRESULT onFolderListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
-    if (!isDoubleClickFrom(second, setup.folderBrowserList)) return 0;
-    navigateFolderList(dialog, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
+    actOnFolderList(dialog, second, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
     return 0;
 }
 
 LRESULT onStartMenuListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
-    if (!isDoubleClickFrom(second, setup.startMenuList)) return 0;
-    navigateFolderList(dialog, setup.startMenuList, setup.programsDir, sizeof setup.programsDir, START_MENU_MODE);
+    actOnFolderList(dialog, second, setup.startMenuList, setup.programsDir, sizeof setup.programsDir,
+                    START_MENU_MODE);
     return 0;
 }

@@ -3,18 +3,25 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include "install/copy_step_win.h"
 #include "install/registration_details_win.h"
+#include <cstring>
+
 #include "install/registration_win.h"
 #include "install/shortcut_writer_win.h"
 #include "shell/cancel_question_win.h"
 #include "pages/folder_list_win.h"
+#include "pages/path_box_win.h"
 #include "pages/shortcut_page.h"
+#include "pages/typed_directory.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
+#include "state/folder_name.h"
+#include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
@@ -30,10 +37,10 @@ static bool shellFolder(int folder, char (&path)[MAX_PATH]) {
 }
 
 // The shortcut folder is the browsed folder joined with the literal product
-// name (never folderName), by the last-character rule.
+// name (never folderName), by the last-character rule; the box shows its end.
 static void showShortcutFolder(HWND page) {
     if (!joinByLastChar(setup.shortcutDir, setup.programsDir, PRODUCT_NAME)) setup.shortcutDir[0] = 0;
-    SetDlgItemTextA(page, IDC_SHORTCUT_DIR, setup.shortcutDir);
+    showPathAtEnd(GetDlgItem(page, IDC_SHORTCUT_DIR), setup.shortcutDir);
 }
 
 INT_PTR showShortcutPage(HWND owner) {
@@ -63,21 +70,61 @@ static bool isFolder(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// "Finnish": the registry first (before the folder exists), then the folder,
-// the shortcuts and the shell window. What could not be made is named in one
-// warning; the files are installed, so the success message follows anyway.
-static void finishInstallation() {
+// How long "Finnish" waits for the shell's folder window: with the shell's
+// process to watch, and without one (a shell already running opens it).
+static constexpr DWORD SHELL_WINDOW_WAIT_MS = 15000;
+static constexpr DWORD SHELL_HANDOVER_WAIT_MS = 3000;
+
+// The main window and every window it owns, through pages and browsers to
+// their message boxes.
+static bool isSetupWindow(HWND window) {
+    for (HWND owner = window; owner; owner = GetWindow(owner, GW_OWNER))
+        if (owner == setup.mainWindow) return true;
+    return false;
+}
+
+// Opens the shortcut folder in the shell and waits, bounded, until the
+// shell's folder window has taken the foreground (it does as it opens, and
+// would hide a message that came up before it), or the shell's process has
+// ended: the warning and the closing message that follow then come up in
+// front of it and take the keyboard (MB_SETFOREGROUND).
+static void openShortcutFolder() {
+    SHELLEXECUTEINFOA open = {};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_NOCLOSEPROCESS;
+    open.hwnd = setup.mainWindow;
+    open.lpFile = setup.shortcutDir;
+    open.nShow = SW_SHOWNA;
+    if (!systemDll::ShellExecuteExA(&open)) return;
+    const DWORD limit = open.hProcess ? SHELL_WINDOW_WAIT_MS : SHELL_HANDOVER_WAIT_MS;
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < limit) {
+        HWND front = GetForegroundWindow();
+        if (front && !isSetupWindow(front)) break;
+        if (open.hProcess && WaitForSingleObject(open.hProcess, 0) == WAIT_OBJECT_0) break;
+        // Messages sent to the setup's windows meanwhile are answered; posted ones wait.
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(20);
+    }
+    if (open.hProcess) CloseHandle(open.hProcess);
+}
+
+// "Finnish": the folder first, so that the registration records whether this
+// run made it, then the registry, the shortcuts and the shell window. What
+// could not be made is named in one warning; the files are installed, so the
+// success message follows anyway. named: programsDir is the shortcut folder
+// itself already (typed into the box), not the folder it is made in.
+static void finishInstallation(bool named) {
     FinishOutcome outcome = {};
     // From here on programsDir is the shortcut folder itself.
-    bool named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
+    if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
     if (!named || !copyText(setup.shortcutDir, setup.programsDir)) setup.shortcutDir[0] = 0;
+    // A folder that exists already is simply used.
+    if (named && CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity)) setup.madeFolders |= MADE_SHORTCUT_DIR;
     outcome.registered = registerProduct();
     if (named) {
-        // A folder that exists already is simply used.
-        if (CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity)) {
-            setup.madeFolders |= MADE_SHORTCUT_DIR;
-            recordMadeFolders();
-        }
+        copyText(setup.shortcutDir, setup.programsDir);
         outcome.folderMade = isFolder(setup.shortcutDir);
         for (int row = 0; row < SHORTCUT_COUNT; ++row) {
             const ShortcutRow &shortcut = shortcutRows[row];
@@ -88,21 +135,85 @@ static void finishInstallation() {
             copyText(setup.shortcutDir, setup.programsDir);
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
-        if (outcome.folderMade) systemDll::ShellExecuteA(setup.mainWindow, nullptr, setup.shortcutDir, nullptr, nullptr, SW_SHOWNA);
+        if (outcome.folderMade) openShortcutFolder();
     }
     commitPlacedRows();
     if (buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
                            named ? setup.shortcutDir : setup.programsDir))
-        MessageBoxA(setup.mainWindow, setup.messageText, "Setup warning", MB_OK | MB_ICONWARNING);
+        MessageBoxA(setup.mainWindow, setup.messageText, "Setup warning", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     armStep(STEP_DONE, STEP_PERIOD_MS);
+}
+
+// What the box held when "Finnish" was pressed, with room to tell a text too
+// long for the state's buffers.
+static char typedFolder[PATH_SIZE + 2];
+
+// The longest link name a shortcut folder must leave room for.
+static size_t longestLinkName() {
+    size_t longest = 0;
+    for (const ShortcutRow &row : shortcutRows) {
+        const size_t length = textLength(row.linkName);
+        if (length > longest) longest = length;
+    }
+    return longest;
+}
+
+// The longest path of a link file the platform's file functions take.
+static constexpr size_t MAX_LINK_PATH = 259;
+
+static void warnAboutFolder(HWND page, const char *text) {
+    MessageBoxA(page, text, "Warning", MB_ICONWARNING);
+    SetFocus(GetDlgItem(page, IDC_SHORTCUT_DIR));
+}
+
+// A folder typed into the box, different from the one the page showed, is
+// the shortcut folder itself when it is a whole path of valid names, short
+// enough for its links, in a folder that exists (only the last level is
+// made, so that no folder is left behind that the uninstaller does not know
+// of). 1: typed and taken (programsDir is that folder now); 0: nothing typed;
+// -1: refused with a warning, the page stays.
+static int takeTypedFolder(HWND page) {
+    GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
+    typedFolder[sizeof typedFolder - 1] = 0;
+    if (strcmp(typedFolder, setup.shortcutDir) == 0) return 0;
+    dropClosingSeparator(typedFolder);
+    const TypedShape shape = typedShape(typedFolder);
+    if (shape == TYPED_NOT_ABSOLUTE) {
+        warnAboutFolder(page, NOT_ABSOLUTE_TEXT);
+        return -1;
+    }
+    // A long last name is no fault here: the rule of 99 is the product folder's.
+    if (shape == TYPED_BAD_NAME) {
+        warnAboutFolder(page, INVALID_NAME_TEXT);
+        return -1;
+    }
+    if (textLength(typedFolder) + longestLinkName() > MAX_LINK_PATH) {
+        warnAboutFolder(page, SHORTCUT_FOLDER_TOO_LONG_TEXT);
+        return -1;
+    }
+    static char parent[PATH_SIZE], root[PATH_SIZE];
+    copyText(parent, typedFolder);
+    char *last = lastSeparator(parent);
+    // A folder straight below a root has the root, with its "\", as its parent.
+    if (last && directoryRoot(typedFolder, root, sizeof root))
+        last[textLength(root) == static_cast<size_t>(last - parent) + 1 ? 1 : 0] = 0;
+    if (!last || !isFolder(parent)) {
+        formatText(setup.messageText, NO_PARENT_FOLDER_TEXT, parent);
+        warnAboutFolder(page, setup.messageText);
+        return -1;
+    }
+    copyText(setup.programsDir, typedFolder);
+    return 1;
 }
 
 LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
     if (!takesClick(page)) return 1;
     if (id == IDOK) {
+        const int typed = takeTypedFolder(page);
+        if (typed < 0) return 1;
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
-        finishInstallation();
+        finishInstallation(typed > 0);
         return 1;
     }
     askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);
@@ -121,6 +232,7 @@ LRESULT initStartMenuBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
     systemDll::InitCommonControls();
     setup.startMenuList = GetDlgItem(dialog, IDC_START_MENU_LIST);
     createFolderImageList(setup.startMenuList);
+    takeEnterInFolderList(setup.startMenuList);
     fillFolderList(dialog, setup.startMenuList, setup.programsDir, sizeof setup.programsDir, START_MENU_MODE);
     return 1;
 }

@@ -58,7 +58,9 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         // No step is pending while the closing message is up.
         killFiredStep(first);
         setup.closing = 1;
-        MessageBoxA(setup.mainWindow, closing.text, closing.caption, closing.type);
+        // The shell's folder window, opened by "Finnish", took the foreground:
+        // the closing message takes it back, so that it is in front and has the keys.
+        MessageBoxA(setup.mainWindow, closing.text, closing.caption, closing.type | MB_SETFOREGROUND);
         DestroyWindow(setup.mainWindow);
         return 0;
     }

@@ -46,14 +46,11 @@
     F(LZ32, LZCopy, LZERROR_BADINHANDLE)                   \
     F(LZ32, LZClose, 0)                                    \
     F(MSVCRT, _vsnprintf, -1)                              \
-    F(MSVCRT, fopen, nullptr)                              \
-    F(MSVCRT, fwrite, 0)                                   \
-    F(MSVCRT, fflush, EOF)                                 \
-    F(MSVCRT, fclose, EOF)                                 \
     F(OLE32, CoInitialize, E_FAIL)                         \
     F(OLE32, CoCreateInstance, REGDB_E_CLASSNOTREG)        \
     F(OLE32, CoUninitialize, 0)                            \
     F(SHELL32, ShellExecuteA, nullptr)                     \
+    F(SHELL32, ShellExecuteExA, FALSE)                     \
     F(SHELL32, SHGetSpecialFolderPathA, FALSE)
 
 // Call sites write systemDll::ImageList_Create(...). Each pointer starts at a

@@ -68,6 +68,12 @@ ORDINARY_NAMES = ["Quelt", "Tools", "My Quelt", "Q2", "quelt-2.0", "z" * 95, "x"
 HOSTILE_NAMES = ["..", ".", "..\\..\\windows", "a\\b", "a/b", "a:b", "a*b", "a?b", 'a"b', "a<b", "a>b", "a|b",
                  "   ", " ", "Quelt ", "Quelt.", "CON", "NUL", "COM1", "LPT1", "prn", "aux"]
 TYPED_BITS = ["..", "\\", ".", " ", "a", "Q", ":", "*", "x"]
+
+
+def without_closing_separator(path):
+    return path[:-1] if path and len(path) > 3 and path.endswith("\\") else path
+
+
 DEVICE_NAMES = {"con", "prn", "aux", "nul"} | {"com%d" % n for n in range(1, 10)} | {"lpt%d" % n for n in range(1, 10)}
 
 
@@ -250,9 +256,8 @@ class Walk:
         self.closings = {}           # closing message box -> its ending
         self.boxes_seen = {}         # box hwnd -> (caption, text)
         self.folder_name = "Quelt"   # the browser's folder-name edit as last seen
-        self.install_dir = None      # the destination page's directory as the page last showed it
-        self.shortcut_dir = None     # the shortcut page's folder as the page last showed it
-        self.dest_dirty = self.shortcut_dirty = False
+        self.install_dir = None      # the destination page's directory as its box last showed it
+        self.shortcut_dir = None     # the shortcut page's folder as its box last showed it
         self.next_accepted = None    # the directory in use once "Next" was taken
         self.finnish_pressed = False
         self.next_dirs = []          # the directory the page showed at each press of "Next"
@@ -314,20 +319,20 @@ class Walk:
                     (1, "Cancel", click(IDCANCEL)), (0.6, "Escape", key("Escape")), (0.4, "Tab", key("Tab")),
                     (1.2, "Next+Next queued", pair(IDOK, IDOK)), (0.5, "Next+Cancel queued", pair(IDOK, IDCANCEL)),
                     (0.5, "Cancel+Next queued", pair(IDCANCEL, IDOK)), (0.3, "Browse+Browse queued", pair(BROWSE, BROWSE)),
-                    (0.4, "type into the directory", self.typer(s, w, PAGE_EDIT, "dest"))]
+                    (0.4, "type into the directory", self.typer(s, w, PAGE_EDIT))]
         if w.kind == "shortcut":
             return [(5, "Finnish", click(IDOK)), (2, "Enter", key("Enter")), (3, "Browse", click(BROWSE)),
                     (1, "Cancel", click(IDCANCEL)), (0.5, "Escape", key("Escape")), (0.3, "Tab", key("Tab")),
                     (0.8, "Finnish+Finnish queued", pair(IDOK, IDOK)), (0.6, "Finnish+Cancel queued", pair(IDOK, IDCANCEL)),
                     (0.4, "Cancel+Finnish queued", pair(IDCANCEL, IDOK)),
-                    (0.4, "type into the folder", self.typer(s, w, PAGE_EDIT, "shortcut"))]
+                    (0.4, "type into the folder", self.typer(s, w, PAGE_EDIT))]
         if w.kind == "folder-browser":
             return [(4, "OK", click(IDOK)), (1, "Enter", key("Enter")), (1.5, "Cancel", click(IDCANCEL)),
                     (0.5, "Escape", key("Escape")), (0.3, "close box", close), (0.3, "Tab", key("Tab")),
                     (0.5, "OK+OK queued", pair(IDOK, IDOK)), (0.3, "OK+Cancel queued", pair(IDOK, IDCANCEL)),
                     (0.3, "Cancel+OK queued", pair(IDCANCEL, IDOK)),
                     (2.5, "set the folder name", self.namer(s, w)),
-                    (0.7, "type into the folder name", self.typer(s, w, FOLDER_NAME, None)),
+                    (0.7, "type into the folder name", self.typer(s, w, FOLDER_NAME)),
                     (1.5, "pick a drive", self.drive_picker(s, w)),
                     (2.5, "double-click in the list", self.lister(s, w, FOLDER_LIST))]
         if w.kind == "start-menu-browser":
@@ -414,14 +419,10 @@ class Walk:
             s.set_text(w.hwnd, FOLDER_NAME, name)
         return set_name
 
-    def typer(self, s, w, cid, dirty):
+    def typer(self, s, w, cid):
         def type_bits():
             bits = "".join(self.rng.choice(TYPED_BITS) for _ in range(self.rng.randint(1, 3)))
             self.actions[-1] += " %r" % bits
-            if dirty == "dest":
-                self.dest_dirty = True
-            elif dirty == "shortcut":
-                self.shortcut_dirty = True
             before = s.text(w.hwnd, cid)
             # The edit takes the focus first, as a click into it would give it.
             s.send(w.controls[cid]["hwnd"], 0x00B1, len(before), len(before))  # EM_SETSEL at the end
@@ -467,18 +468,15 @@ class Walk:
         every message box, and the moment "Next" was taken."""
         kinds = {w.kind for w in scene}
         browsers = bool(kinds & {"folder-browser", "start-menu-browser"})
-        if self.browser_was_open and not browsers:
-            # The page writes its edit afresh when its browser closes.
-            self.dest_dirty = self.shortcut_dirty = False
         self.browser_was_open = browsers
         # Pages and browsers first, then the boxes above them, which may tell that "Next" was taken.
         for w in sorted(scene, key=lambda x: x.kind == "box"):
-            if w.kind == "destination" and not self.dest_dirty:
-                self.install_dir = w.control_text(PAGE_EDIT)
+            # What the boxes show, typed or not, is what the setup uses (one closing "\" dropped).
+            if w.kind == "destination":
+                self.install_dir = without_closing_separator(w.control_text(PAGE_EDIT))
             if w.kind == "shortcut":
                 self.shortcut_page_seen = True
-                if not self.shortcut_dirty:
-                    self.shortcut_dir = w.control_text(PAGE_EDIT)
+                self.shortcut_dir = without_closing_separator(w.control_text(PAGE_EDIT))
             if w.kind == "folder-browser":
                 self.folder_name = w.control_text(FOLDER_NAME) or ""
             if w.kind == "box" and w.hwnd not in self.boxes_seen:
@@ -613,6 +611,8 @@ class Walk:
             old, new = before.get(path), after.get(path)
             if old and new and old[0] and new[0]:
                 continue  # a folder whose entries changed: the entries are judged themselves
+            if new and new[0] and not old and self.next_accepted and under(self.next_accepted, path):
+                continue  # a missing parent folder made with a typed installation directory
             if not self.allowed_file(path):
                 outside.append(("removed " if new is None else "changed " if old else "wrote ") + path)
         if outside:

@@ -16,6 +16,8 @@ NO_DIRECTORY = "You forget to select a directory"
 NO_SPACE = ("You do not have enough Free disk space on this drive for installation. Change the drive or "
             "remove some other program-s to free more disk space.")
 EXISTS = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
+NOT_READY = "The drive is not ready. Insert a disk into the drive or choose another drive."
+UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
 LABEL = re.compile(r"^ Available: (\d+) KB, Required: %d KB$" % REQUIRED_KB)
 
 # Controls of the page ("IDD_DIR") and of the browser ("IDD_BROWSE").
@@ -39,9 +41,11 @@ def wait_until(read, expected, timeout=5):
 class Destination(Session):
     """A session at the destination page: SETUP.EXE from its medium on D:, agreed."""
 
-    def __init__(self, test, prepare=None):
+    def __init__(self, test, prepare=None, before_start=None):
+        """prepare(session) runs before Wine starts (drives, folders); before_start(session) once
+        Wine runs, before SETUP.EXE starts (the registry)."""
         super().__init__(test.id())
-        self.prepare = prepare
+        self.prepare, self.before_start = prepare, before_start
 
     def prepare_prefix(self):
         # Drives and folders go in before Wine starts, so that its drive list has them.
@@ -55,6 +59,8 @@ class Destination(Session):
 
     def open(self):
         super().open()
+        if self.before_start:
+            self.before_start(self)
         self.start_setup("D:\\")
         agreement = self.wait_page()
         self.click(agreement.hwnd, IDOK)
@@ -296,13 +302,38 @@ class Next(unittest.TestCase):
             s.answer_message_box(IDYES)
             s.after_next_goes_to_copy(self)
 
-    def test_a_free_directory_is_created_and_typed_text_is_ignored(self):
+    def test_a_free_directory_is_created(self):
         with Destination(self) as s:
-            s.set_text(s.page.hwnd, DIRECTORY, "C:\\elsewhere")
             s.click(s.page.hwnd, IDOK)
             s.after_next_goes_to_copy(self)
             self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
-            self.assertFalse(os.path.exists(os.path.join(s.drive_c, "elsewhere")))
+
+
+class DriveWithoutDisc(unittest.TestCase):
+    def test_a_drive_picked_after_one_without_its_disc_is_measured_again(self):
+        def removable(s):
+            s.disc = os.path.join(s.dir, "disc")
+            os.makedirs(s.disc)
+            s.add_drive("e", s.disc)
+
+        with Destination(self, prepare=removable) as s:
+            shutil.rmtree(s.disc)  # the disc goes once the drive table holds E:
+            browser = s.browse()
+            s.pick_drive("E:\\")
+            self.assertEqual(s.free_kb(), 0)
+            s.click(browser.hwnd, IDOK)
+            box = s.wait_message_box(caption="Warning")
+            self.assertEqual(box.text, NOT_READY)
+            s.answer(box, IDOK)
+            # Drive D, with the medium in it, is ready again: its space shows and OK takes it.
+            before_kb = statvfs_kb(s.medium_dir)
+            s.pick_drive("D:\\")
+            self.assertTrue(near(s.free_kb(), s.medium_dir, before_kb), s.free_kb())
+            s.click(browser.hwnd, IDOK)
+            self.assertTrue(s.wait_gone(browser.hwnd, 5), "OK takes the ready drive")
+            self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt")
+            s.click(s.page.hwnd, IDOK)
+            s.after_next_goes_to_copy(self)
 
 
 class Cancel(unittest.TestCase):
@@ -348,6 +379,28 @@ class SmallDrive(unittest.TestCase):
         # Cleanups run last in, first out: the session ends before the unmount.
         self.addCleanup(subprocess.run, ["umount", folder], stdin=subprocess.DEVNULL)
         return folder
+
+    def test_an_earlier_installation_on_a_small_drive_is_judged_by_that_drive(self):
+        folder = self.mount_small_drive()
+        os.makedirs(os.path.join(folder, "Quelt"))
+        expected_kb = statvfs_kb(folder)
+
+        def earlier_installation(s):
+            s.wine("reg", "add", UNINSTALL_KEY, "/v", "Progdir", "/d", "T:\\Quelt", "/f")
+
+        with Destination(self, lambda s: s.add_drive("t", folder), earlier_installation) as s:
+            self.assertEqual(s.edit(), "T:\\Quelt")
+            # "Next" checks the proposed drive's space, not drive C's.
+            s.click(s.page.hwnd, IDOK)
+            box = s.wait_message_box()
+            self.assertEqual((box.text, box.owner), (NO_SPACE, s.page.hwnd))
+            s.answer(box, IDNO)
+            # The browser shows that drive selected, with its own free space.
+            browser = s.browse()
+            items, _ = s.combo_items(browser.hwnd, DRIVE_BOX)
+            self.assertEqual([i.text for i in items if i.selected], ["T:\\"])
+            self.assertEqual(s.free_kb(), expected_kb)
+            self.assertEqual(s.path_line(), "T:\\Quelt")
 
     def test_a_small_drive_is_refused_by_ok_and_by_next(self):
         folder = self.mount_small_drive()

@@ -167,6 +167,19 @@ class Installing(Session):
         test.assertEqual(self.wait_exit(), 0)
 
 
+    def see_the_message_in_front(self, test, shortcut_dir):
+        """After "Finnish": the success message comes up while the shell's folder window is open,
+        and it is the foreground window, with the keyboard focus on its button. Returns the box."""
+        box = self.wait_message_box(timeout=30)
+        test.assertEqual((box.caption, box.text), SUCCESS)
+        test.assertIsNotNone(self.shell_window(shortcut_dir.rsplit("\\", 1)[-1]), "the folder window is open")
+        test.assertEqual(wait_until(lambda: self.focus(box.hwnd).foreground, box.hwnd), box.hwnd,
+                         "the message is in front of the folder window")
+        focus = self.focus(box.hwnd)
+        test.assertEqual((focus.active, focus.id), (box.hwnd, IDOK), "its OK button has the keyboard")
+        return box
+
+
 class WholeInstallation(unittest.TestCase):
     def test_enter_on_every_page_installs_registers_and_links(self):
         shutil.rmtree(FULL_SHOTS, ignore_errors=True)
@@ -184,6 +197,17 @@ class WholeInstallation(unittest.TestCase):
             s.shot("6-shortcut-after-browser.png")
             s.finish_and_close(self, page, expected)
             s.check_installed(self, expected)
+
+
+    def test_the_success_message_comes_up_in_front_of_the_folder_window(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            s.key(page.hwnd, "Enter")
+            box = s.see_the_message_in_front(self, COMMON_PROGRAMS + "\\Quelt")
+            # Enter closes it: the keys reach the message, not the folder window.
+            s.key(box.hwnd, "Enter")
+            self.assertEqual(s.wait_exit(20), 0)
+            s.close_shell_window("Quelt")
 
 
 class StartMenuBrowser(unittest.TestCase):
@@ -227,11 +251,8 @@ class StartMenuBrowser(unittest.TestCase):
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder)
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            # What the user types into the edit does not count.
-            s.set_text(page.hwnd, IDC_SHORTCUT_DIR, "C:\\elsewhere")
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
-            self.assertFalse(os.path.exists(s.unix_path("C:\\elsewhere")))
 
     def test_the_browser_climbs_to_the_start_menu_folder_and_no_higher(self):
         start_menu = COMMON_PROGRAMS.rsplit("\\", 1)[0]
@@ -277,6 +298,33 @@ class StartMenuBrowser(unittest.TestCase):
             self.assertFalse(os.path.exists(s.unix_path(folder)))
             # The registry entries were written, naming the folder that was asked for.
             self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", folder)})
+
+
+def shows_its_end(s, dialog, control):
+    """Whether the edit is scrolled so that the last character of its text is inside the box and
+    the first has gone out at the left: the end of a long path shows."""
+    EM_POSFROMCHAR = 0x00D6
+    length = len(s.text(dialog, control))
+    edit = s.control(dialog, control).hwnd
+    _, client = s.rect(edit)
+
+    def x_of(index):
+        x = s.send(edit, EM_POSFROMCHAR, index) & 0xFFFF
+        return x - 0x10000 if x >= 0x8000 else x
+
+    return x_of(0) < 0 and 0 <= x_of(length - 1) < client.right - client.left
+
+
+class LongFolderPaths(unittest.TestCase):
+    def test_the_box_and_the_path_line_show_the_end_of_the_start_menu_folder(self):
+        with Installing(self) as s:
+            page = s.to_shortcut_page()
+            self.assertTrue(shows_its_end(s, page.hwnd, IDC_SHORTCUT_DIR), s.text(page.hwnd, IDC_SHORTCUT_DIR))
+            browser = s.open_browser(page)
+            self.assertTrue(shows_its_end(s, browser.hwnd, IDC_START_MENU_PATH))
+            s.key(browser.hwnd, "Escape")
+            self.assertTrue(s.wait_gone(browser.hwnd, 10))
+            self.assertTrue(shows_its_end(s, page.hwnd, IDC_SHORTCUT_DIR), "also after the browser")
 
 
 class CancellingTheShortcutPage(unittest.TestCase):

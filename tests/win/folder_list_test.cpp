@@ -16,6 +16,8 @@
 #include "pages/drive_table_win.h"
 #include "pages/destination_rules.h"
 #include "pages/folder_list_win.h"
+#include "pages/typed_directory.h"
+#include "state/folder_name.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -479,8 +481,7 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     Sleep(250);
     EXPECT_FALSE(PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE));
 
-    // Text typed into the edit is ignored; Next works from the two pieces.
-    SetDlgItemTextA(page, IDC_DIRECTORY, "C:\\elsewhere");
+    // With the box as the page showed it, Next works from the two pieces.
     copyText(setup.browsePath, (base + "\\alpha").c_str());
     copyText(setup.folderName, "New");
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -496,6 +497,77 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     }
     EXPECT_TRUE(armed);
     KillTimer(owner, STEP_COPY);
+    DestroyWindow(page);
+    DestroyWindow(owner);
+    ReleaseMutex(turn);
+    CloseHandle(turn);
+}
+
+TEST_F(FolderTree, ATypedDirectoryIsJudgedAndTakenWithTheParentsItNeeds) {
+    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+    WaitForSingleObject(turn, INFINITE);
+    HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
+    ASSERT_NE(owner, nullptr);
+    setup.mainWindow = owner;
+    HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
+    ASSERT_NE(page, nullptr);
+    const std::string proposed = setup.installDir;
+    setup.freeKb = REQUIRED_KB;
+    char missing[] = "?:\\Quelt";
+    for (char letter = 'Z'; letter > 'D' && missing[0] == '?'; --letter) {
+        if (findDriveByLetter(setup.driveRoots, setup.driveCount, letter) < 0) missing[0] = letter;
+    }
+    char noDrive[200];
+    snprintf(noDrive, sizeof noDrive, NO_SUCH_DRIVE_TEXT, missing[0]);
+
+    std::string longPath = "C:";
+    while (longPath.size() < 250) longPath += "\\long names";
+    longPath += "\\Quelt";
+
+    // Refused: the rule's warning, the page and its choice as they were, no step.
+    struct Refusal {
+        std::string typed;
+        std::string warning;
+    };
+    const Refusal refusals[] = {
+        {"..", NOT_ABSOLUTE_TEXT},
+        {"Typed\\Quelt", NOT_ABSOLUTE_TEXT},
+        {missing, noDrive},
+        {base + "\\a*b\\Quelt", INVALID_NAME_TEXT},
+        {longPath, PATH_TOO_LONG_TEXT},
+    };
+    for (const Refusal &refusal : refusals) {
+        SetDlgItemTextA(page, IDC_DIRECTORY, refusal.typed.c_str());
+        answeredText.clear();
+        UINT_PTR answering = SetTimer(nullptr, 0, 20, answerWarning);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        KillTimer(nullptr, answering);
+        EXPECT_EQ(answeredText, refusal.warning) << refusal.typed;
+        EXPECT_EQ(std::string(setup.browsePath) + "\\" + setup.folderName, proposed) << refusal.typed;
+        EXPECT_TRUE(IsWindowVisible(page)) << refusal.typed;
+    }
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE));
+
+    // Taken: split as if browsed to, the missing parents made and counted, a closing "\" dropped.
+    const std::string typed = base + "\\typed\\deep\\Quelt";
+    SetDlgItemTextA(page, IDC_DIRECTORY, (typed + "\\").c_str());
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(std::string(setup.installDir), typed);
+    EXPECT_STREQ(setup.folderName, "Quelt");
+    EXPECT_EQ(setup.madeParents, 2);
+    EXPECT_EQ(setup.madeFolders & MADE_INSTALL_DIR, MADE_INSTALL_DIR);
+    const DWORD attributes = GetFileAttributesA(typed.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    bool armed = false;
+    for (int wait = 0; wait < 50 && !armed; ++wait) {
+        Sleep(20);
+        armed = PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE) && message.wParam == STEP_COPY;
+    }
+    EXPECT_TRUE(armed);
+    KillTimer(owner, STEP_COPY);
+    for (const char *folder : {"\\typed\\deep\\Quelt", "\\typed\\deep", "\\typed"})
+        RemoveDirectoryA((base + folder).c_str());
     DestroyWindow(page);
     DestroyWindow(owner);
     ReleaseMutex(turn);

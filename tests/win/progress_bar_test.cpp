@@ -59,6 +59,22 @@ int whitePixels(HDC dc, int left, int right) {
     return count;
 }
 
+// Where the bar writes a percentage: centred, from y = 1, in the bar's default font.
+struct TextSpan {
+    int left, right;
+};
+
+TextSpan percentSpan(HDC dc, int width, int percent) {
+    const std::string text = std::to_string(percent);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    const int left = width / 2 - extent.cx / 2;
+    return {left, left + extent.cx};
+}
+
+constexpr int PERCENTAGES[24] = {4,  8,  12, 16, 20, 25, 29, 33, 37, 41, 45, 50,
+                                 54, 58, 62, 66, 70, 75, 79, 83, 87, 91, 95, 100};
+
 }  // namespace
 
 TEST(ProgressBarOnThePlatform, FilledWidthFollowsTheWorkedSequences) {
@@ -95,8 +111,11 @@ TEST(ProgressBarOnThePlatform, FilledWidthFollowsTheWorkedSequences) {
             if (c.rightEdges[n] < c.width) {
                 EXPECT_EQ(GetPixel(probe, c.width - 1, PROBE_ROW), staticColour) << "advance " << n + 1;
             }
-            // Once the static has repainted, no percentage is left right of the fill.
-            EXPECT_EQ(whitePixels(probe, c.rightEdges[n], c.width), 0) << "advance " << n + 1;
+            // Once the static has repainted, only this advance's percentage is
+            // white: the earlier ones are gone from the fill and from the rest.
+            const TextSpan span = percentSpan(probe, c.width, PERCENTAGES[n]);
+            EXPECT_EQ(whitePixels(probe, 0, span.left) + whitePixels(probe, span.right, c.width), 0)
+                << "advance " << n + 1;
         }
         ReleaseDC(window.bar, probe);
         releaseProgressBar();
@@ -127,6 +146,30 @@ TEST(ProgressBarOnThePlatform, PercentageIsWrittenInWhiteOverTheFill) {
     advanceProgressBar();
     EXPECT_EQ(blueWidth(probe, 438, PROBE_ROW), 438);
     EXPECT_EQ(whitePixels(probe, 0, 438), 0);
+    ReleaseDC(window.bar, probe);
+    releaseProgressBar();
+    DestroyWindow(window.parent);
+}
+
+TEST(ProgressBarOnThePlatform, EachPercentageStaysOnTheScreenOverTheFillAndOverTheRest) {
+    constexpr int WIDTH = 438;
+    BarWindow window = openBar(WIDTH);
+    setup.progressStatic = window.bar;
+    setup.progressBar = {};
+    initProgressBar(23);
+    HDC probe = GetDC(window.bar);
+    for (int n = 0; n < 24; ++n) {
+        advanceProgressBar();
+        // The static repaints what the advance left to it, as it does when the tick returns.
+        pumpMessages(window.bar);
+        const TextSpan span = percentSpan(probe, WIDTH, PERCENTAGES[n]);
+        EXPECT_GT(whitePixels(probe, span.left, span.right), 0) << PERCENTAGES[n] << " %";
+        // Early in the copy the number stands wholly over the unfilled part,
+        // which the static repainted: its white is seen there.
+        if (PERCENTAGES[n] == 4 || PERCENTAGES[n] == 25 || PERCENTAGES[n] == 45) {
+            EXPECT_LE(setup.progressBar.count.fillRight, span.left) << PERCENTAGES[n] << " %";
+        }
+    }
     ReleaseDC(window.bar, probe);
     releaseProgressBar();
     DestroyWindow(window.parent);

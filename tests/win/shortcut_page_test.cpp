@@ -11,6 +11,8 @@
 #include "install/registration.h"
 #include "pages/page_frame_win.h"
 #include "pages/shortcut_page.h"
+#include "pages/typed_directory.h"
+#include "state/folder_name.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
@@ -185,8 +187,6 @@ TEST_F(ShortcutPage, FinnishRecordsTheInstallationAndMakesTheFolderWithThreeShor
         HWND page = findPage();
         if (!page) return false;
         shown = controlText(page, IDC_SHORTCUT_DIR);
-        // Typing into the edit changes nothing: the page never reads it back.
-        SetDlgItemTextA(page, IDC_SHORTCUT_DIR, "C:\\elsewhere");
         PostMessageA(page, WM_COMMAND, IDOK, 0);
         return true;
     }});
@@ -201,6 +201,56 @@ TEST_F(ShortcutPage, FinnishRecordsTheInstallationAndMakesTheFolderWithThreeShor
     EXPECT_TRUE(keyExists(APP_PATH_KEY.c_str()));
     EXPECT_TRUE(stepArmed(STEP_DONE));
     EXPECT_TRUE(closeShellWindowOf("Quelt")) << "the folder was opened in the shell";
+}
+
+TEST_F(ShortcutPage, ATypedFolderIsTheShortcutFolderOnceItIsAWholePathInAFolderThatExists) {
+    const std::string typed = installDir + " links";
+    char noParent[PATH_SIZE];
+    formatText(noParent, NO_PARENT_FOLDER_TEXT, (installDir + " gone").c_str());
+    struct Refusal {
+        std::string typed;
+        std::string warning;
+    };
+    const std::vector<Refusal> refusals = {
+        {"Quelt", NOT_ABSOLUTE_TEXT},
+        {"C:\\Quelt\\..", INVALID_NAME_TEXT},
+        {installDir + " gone\\Quelt", noParent},
+        {"C:\\" + std::string(240, 'l') + "\\Quelt", SHORTCUT_FOLDER_TOO_LONG_TEXT},
+    };
+    std::vector<std::string> warnings;
+    std::vector<std::function<bool()>> script;
+    for (const Refusal &refusal : refusals) {
+        script.push_back([&refusal] {
+            HWND page = findPage();
+            if (!page) return false;
+            SetDlgItemTextA(page, IDC_SHORTCUT_DIR, refusal.typed.c_str());
+            PostMessageA(page, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        script.push_back([&warnings] {
+            HWND box = findMessageBox("Warning");
+            if (!box) return false;
+            warnings.push_back(controlText(box, 0xFFFF));
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+    }
+    script.push_back([&typed] {
+        HWND page = findPage();
+        if (!page || findMessageBox("Warning")) return false;
+        SetDlgItemTextA(page, IDC_SHORTCUT_DIR, (typed + "\\").c_str());
+        PostMessageA(page, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    runPage(script);
+    shortcutFolder = typed;
+    ASSERT_EQ(warnings.size(), refusals.size());
+    for (size_t i = 0; i < refusals.size(); ++i) EXPECT_EQ(warnings[i], refusals[i].warning) << refusals[i].typed;
+    EXPECT_EQ(std::string(setup.shortcutDir), typed) << "a closing \\ is dropped, no Quelt is joined";
+    EXPECT_TRUE(setup.madeFolders & MADE_SHORTCUT_DIR);
+    for (const ShortcutRow &row : shortcutRows) EXPECT_TRUE(fileExists(typed + row.linkName)) << row.linkName;
+    EXPECT_TRUE(stepArmed(STEP_DONE));
+    EXPECT_TRUE(closeShellWindowOf("links")) << "the typed folder was opened in the shell";
 }
 
 TEST_F(ShortcutPage, CancelThenNoKeepsThePageAndCancelThenYesLeavesNothingBehind) {
