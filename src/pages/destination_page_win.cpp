@@ -7,6 +7,7 @@
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
+#include "pages/destination_rules.h"
 #include "pages/destination_rules_win.h"
 #include "pages/earlier_install.h"
 #include "pages/earlier_install_win.h"
