@@ -104,8 +104,8 @@ static int takeTypedDirectory(HWND page, bool *taken) {
     case TYPED_NOT_ABSOLUTE: warn(page, NOT_ABSOLUTE_TEXT); return 1;
     case TYPED_BAD_NAME: warn(page, INVALID_NAME_TEXT); return 1;
     case TYPED_NAME_TOO_LONG: warn(page, FOLDER_NAME_TOO_LONG_TEXT); return 1;
-    case TYPED_ON_DRIVE:
-    case TYPED_ON_SHARE: break;
+    case TYPED_ON_SHARE: warn(page, NOT_ON_DRIVE_TEXT); return 1;
+    case TYPED_ON_DRIVE: break;
     }
     keepChoice();
     if (!splitInstallDir(typedDir, setup.browsePath, sizeof setup.browsePath, setup.folderName,

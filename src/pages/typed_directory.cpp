@@ -38,10 +38,13 @@ TypedShape typedShape(const char *typed) {
     const char *below = belowRoot(typed);
     // A root with nothing below it is no directory to install into.
     if (!below || !*below) return TYPED_NOT_ABSOLUTE;
+    // The setup installs below a drive root only: a share is told apart, so
+    // that its warning says so rather than blame a name.
+    if (!isDrivePath(typed)) return TYPED_ON_SHARE;
     if (!isAbsoluteDirectory(typed)) return TYPED_BAD_NAME;
     const char *last = lastSeparator(typed);
     if (last && textLength(last + 1) >= static_cast<size_t>(FOLDER_NAME_SIZE)) return TYPED_NAME_TOO_LONG;
-    return isDrivePath(typed) ? TYPED_ON_DRIVE : TYPED_ON_SHARE;
+    return TYPED_ON_DRIVE;
 }
 
 void dropClosingSeparator(char *path) {

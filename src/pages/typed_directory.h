@@ -11,7 +11,7 @@ enum TypedShape {
     TYPED_BAD_NAME,       // a drive path or share with a component the folder rules refuse
     TYPED_NAME_TOO_LONG,  // its last component is longer than a folder name may be
     TYPED_ON_DRIVE,       // X:\folder...
-    TYPED_ON_SHARE,       // \\server\share\folder...
+    TYPED_ON_SHARE,       // \\server\share\folder...: refused, the setup installs below a drive root
 };
 TypedShape typedShape(const char *typed);
 

@@ -31,23 +31,23 @@ WALKS = {
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': No$",
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': No$"],
                 "success", "full installation with shortcuts", [], DEFAULT_DIRECTORY),
-    146: Replay("the drive C: picked in the folder browser, Escape on the shortcut page answered Yes: the files without "
-                "registration in C:\\Quelt",
+    146: Replay("the drive C: picked in the folder browser, Escape on the shortcut page answered Yes: the files "
+                "placed in C:\\Quelt are taken back with the folder",
                 [r"^folder-browser: pick a drive C:", r"^folder-browser: (OK|Enter)$", r"^destination: Next$",
                  r"^shortcut: Escape$", r"^box 'Confirmation': Cancel creating the shortcuts\?$",
                  r"^box: 'Confirmation': Yes$"],
-                "cancelled", "full installation without registration", [], r"^C:\\Quelt$"),
+                "cancelled", "nothing", [], r"^C:\\Quelt$"),
     61: Replay("another drive picked in the folder browser, Enter there: a full installation",
                [r"^folder-browser: pick a drive [de]:", r"^folder-browser: Enter$", r"^shortcut: Finnish$"],
                "success", "full installation with shortcuts", [], ANOTHER_DRIVE),
     112: Replay("a 99-character folder name and the drive D: in a browser that is then cancelled; the next "
                 "browsers open on D: and give D:\\Quelt; two cancels during the copy, the second answered Yes: "
-                "an empty installation folder",
+                "nothing is left, the folder the setup made included",
                 [r"^folder-browser: set the folder name 'x{99}'$", r"^folder-browser: pick a drive D:",
                  r"=^folder-browser: Cancel$", r"^folder-browser: (OK|Enter)$", r"^destination: Next$",
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': No$",
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': Yes$"],
-                "cancelled", "empty installation folder", [], r"^D:\\Quelt$"),
+                "cancelled", "nothing", [], r"^D:\\Quelt$"),
     12: Replay("an emptied folder name refused again and again at C:\\Program Files, then a cancel: nothing "
                "of the folder's own content counts as the setup's",
                [r"^folder-browser: set the folder name ''$", NO_DIRECTORY, NO_DIRECTORY, r"^folder-browser: Cancel$",
@@ -65,10 +65,10 @@ CLICKS_AND_NAMES = {
                [r"^destination: Cancel\+Next queued$", CANCEL_QUESTION, r"^box: 'Question': Yes$"],
                "cancelled", "nothing", [r"^copy: ", r"^box 'Error'"], None),
     # The second click arrives while the question is open in most runs, not in every one.
-    190: Replay("Cancel+Finnish queued, Yes: one closing message and the process ends",
+    190: Replay("Cancel+Finnish queued, Yes: one closing message, the placed files taken back, and the process ends",
                 [r"^shortcut: Cancel\+Finnish queued$", r"^box 'Confirmation': Cancel creating the shortcuts\?$",
                  r"^box: 'Confirmation': Yes$", r"^box 'Setup canceled': Program will exit$"],
-                "cancelled", "full installation without registration", [r"^box 'Setup': "], DEFAULT_DIRECTORY),
+                "cancelled", "nothing", [r"^box 'Setup': "], DEFAULT_DIRECTORY),
     3: Replay("the folder name '..' is refused, and the product goes into its own folder",
               [r"^folder-browser: set the folder name '\.\.'$", r"^folder-browser: (OK|Enter)$", REFUSED_NAME,
                r"^shortcut: Finnish$"],

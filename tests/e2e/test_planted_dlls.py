@@ -178,8 +178,9 @@ class MissingDll(unittest.TestCase):
                                        "To=C:\\Program files\\Quelt\\pages\\index.dat\nProgram will exit")
             box = s.answer_message_box(IDOK, timeout=20, caption="Setup error")
             self.assertEqual(s.wait_exit(20), 0)
-            self.assertTrue(os.path.isfile(s.unix_path("C:\\Program files\\Quelt\\pages\\text01.tx_")),
-                            "the rows before it are placed")
+            # A failed copy takes back the rows it placed before the failing one.
+            self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt\\pages\\text01.tx_")),
+                             "the rows before it are taken back")
 
 
 def add_modes(cls):
