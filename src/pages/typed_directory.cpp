@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "state/absolute_dir.h"
+#include "state/constants.h"
+#include "state/folder_name.h"
 #include "state/lead_bytes.h"
 #include "state/text.h"
 
@@ -33,6 +35,23 @@ static const char *belowRoot(const char *path) {
     return shareEnd + 1;
 }
 
+// The server and the share of \\server\share\... are folder names too (so
+// that \\?\ and \\.\ are no shares).
+static bool validShareRoot(const char *path) {
+    char name[FOLDER_NAME_SIZE];
+    const char *at = path + 2;
+    for (int part = 0; part < 2; ++part) {
+        const char *end = componentEnd(at);
+        const size_t length = static_cast<size_t>(end - at);
+        if (length == 0 || length >= sizeof name) return false;
+        memcpy(name, at, length);
+        name[length] = 0;
+        if (!isValidFolderName(name)) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 TypedShape typedShape(const char *typed) {
     if (!typed) return TYPED_NOT_ABSOLUTE;
     const char *below = belowRoot(typed);
@@ -40,7 +59,7 @@ TypedShape typedShape(const char *typed) {
     if (!below || !*below) return TYPED_NOT_ABSOLUTE;
     // The setup installs below a drive root only: a share is told apart, so
     // that its warning says so rather than blame a name.
-    if (!isDrivePath(typed)) return TYPED_ON_SHARE;
+    if (!isDrivePath(typed)) return validShareRoot(typed) ? TYPED_ON_SHARE : TYPED_BAD_NAME;
     if (!isAbsoluteDirectory(typed)) return TYPED_BAD_NAME;
     const char *last = lastSeparator(typed);
     if (last && textLength(last + 1) >= static_cast<size_t>(FOLDER_NAME_SIZE)) return TYPED_NAME_TOO_LONG;
