@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "state/absolute_dir.h"
 #include "state/constants.h"
 #include "state/folder_name.h"
 #include "state/lead_bytes.h"
@@ -60,7 +59,9 @@ TypedShape typedShape(const char *typed) {
     // The setup installs below a drive root only: a share is told apart, so
     // that its warning says so rather than blame a name.
     if (!isDrivePath(typed)) return validShareRoot(typed) ? TYPED_ON_SHARE : TYPED_BAD_NAME;
-    if (!isAbsoluteDirectory(typed)) return TYPED_BAD_NAME;
+    // Names only: a path too long for a folder is the length rule's to refuse,
+    // with its own warning, once the page knows what it makes there.
+    if (!isValidFolderPath(typed)) return TYPED_BAD_NAME;
     const char *last = lastSeparator(typed);
     if (last && textLength(last + 1) >= static_cast<size_t>(FOLDER_NAME_SIZE)) return TYPED_NAME_TOO_LONG;
     return TYPED_ON_DRIVE;
