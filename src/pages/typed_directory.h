@@ -33,7 +33,7 @@ int parentFolderEnds(const char *dir, size_t *ends, int capacity);
 constexpr int MAX_PARENT_FOLDERS = PATH_SIZE / 2;
 
 constexpr char NOT_ABSOLUTE_TEXT[] =
-    "Type the whole path of the folder: a drive or a network share followed by its folders, such as "
+    "Type the whole path of the folder: a drive followed by its folders, such as "
     "C:\\Program files\\Quelt.";
 constexpr char NO_SUCH_DRIVE_TEXT[] = "There is no drive %c: on this computer. Choose one of the drives that "
                                       "\"Browse\" lists.";

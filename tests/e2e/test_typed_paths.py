@@ -6,17 +6,13 @@ import os
 import unittest
 
 from harness import IDNO, IDOK, IDYES
+from test_paths import INVALID_NAME, PATH_TOO_LONG
 from test_destination import Destination, wait_until
 from test_shortcut import COMMON_PROGRAMS, IDC_SHORTCUT_DIR, UNINSTALL_KEY, Installing
 
 DIRECTORY = 101
-NOT_ABSOLUTE = ("Type the whole path of the folder: a drive or a network share followed by its folders, such as "
+NOT_ABSOLUTE = ("Type the whole path of the folder: a drive followed by its folders, such as "
                 "C:\\Program files\\Quelt.")
-PATH_TOO_LONG = ("The installation directory is too long: the path of an installed file would be longer than "
-                 "259 characters. Choose a shorter directory.")
-INVALID_NAME = ("A folder name may not be \".\" or \"..\", contain any of the characters \\ / : * ? \" < > |, "
-                "consist of blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, "
-                "COM1 to COM9, LPT1 to LPT9, also with an extension).")
 
 
 def no_such_drive(letter):
