@@ -366,10 +366,10 @@ class Walk:
         if finishing or self.copy_plan is None or row < self.copy_plan[0]:
             return wait
         name = self.copy_plan[1]
-        # After this action, one more may come later in the copy.
+        # After this action, one more may come later in the copy. A planned row that the copy has
+        # passed already is acted on at the next look, not dropped: which rows a busy walker sees
+        # depends on the machine's speed, what it does must not.
         self.plan_copy()
-        if self.copy_plan is not None and self.copy_plan[0] <= row:
-            self.copy_plan = None
         fns = {"Cancel": click(IDCANCEL), "Escape": key("Escape"), "Cancel+Cancel queued": pair(IDCANCEL, IDCANCEL),
                "type into the line": lambda: s.type_text(w.hwnd, "zz")}
         return [(1, "%s at row %d" % (name, row), fns[name])]
