@@ -11,7 +11,8 @@
 
 Environment: QUELT_DIST (the setup medium, default dist/), QUELT_DRIVER (qdrive.exe, default
 build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, default
-build/wine-template), QUELT_ARTIFACTS (default artifacts/).
+build/wine-template), QUELT_ARTIFACTS (default artifacts/), QUELT_PREFIX_LOG (a file that gets one
+JSON line per session: the bytes and seconds its prefix took to make).
 """
 import collections
 import json

@@ -895,8 +895,10 @@ def walk_over_earlier(seed, say=print):
                    if files_before.get(p) != after.get(p) and p.upper() not in ("D:\\" + n.upper() for n in PAYLOAD_LEFT)
                    and not (p in files_before and p in after and files_before[p][0] and after[p][0])]
         if changed:
-            w.failures.append("the machine is not as before the run: %s%s" % (", ".join(changed[:6]),
-                                                                         " ..." if len(changed) > 6 else ""))
+            w.failures.append("the machine is not as before the run (%d paths): %s%s" % (
+                len(changed), ", ".join(changed[:6]), " ..." if len(changed) > 6 else ""))
+            for line in changed:
+                say("      %s" % line)
         reg_after = snapshot_registry(s.prefix)
         keys = ["%s [%s]" % ident for ident in sorted(set(reg_before) | set(reg_after))
                 if reg_before.get(ident) != reg_after.get(ident) and not any(p.match(ident[1]) for p in WINE_KEY_NOISE)]
