@@ -890,9 +890,10 @@ def walk_over_earlier(seed, say=print):
         elif w.ending != "cancelled":
             w.failures.append("ending %r after a cancel answered Yes during the copy" % w.ending)
         after = snapshot_files(s.roots)
+        payload_left = {"D:\\" + n.upper() for n in PAYLOAD_LEFT}
         changed = ["%s %s" % ("removed" if p not in after else "wrote" if p not in files_before else "changed", p)
                    for p in sorted(set(files_before) | set(after))
-                   if files_before.get(p) != after.get(p) and p.upper() not in ("D:\\" + n.upper() for n in PAYLOAD_LEFT)
+                   if files_before.get(p) != after.get(p) and p.upper() not in payload_left
                    and not (p in files_before and p in after and files_before[p][0] and after[p][0])]
         if changed:
             w.failures.append("the machine is not as before the run (%d paths): %s%s" % (

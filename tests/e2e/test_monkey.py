@@ -31,8 +31,8 @@ WALKS = {
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': No$",
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': No$"],
                 "success", "full installation with shortcuts", [], DEFAULT_DIRECTORY),
-    146: Replay("the drive C: picked in the folder browser, Escape on the shortcut page answered Yes: the files without "
-                "registration in C:\\Quelt",
+    146: Replay("the drive C: picked in the folder browser, Escape on the shortcut page answered Yes: the files "
+                "without registration in C:\\Quelt",
                 [r"^folder-browser: pick a drive C:", r"^folder-browser: (OK|Enter)$", r"^destination: Next$",
                  r"^shortcut: Escape$", r"^box 'Confirmation': Cancel creating the shortcuts\?$",
                  r"^box: 'Confirmation': Yes$"],
