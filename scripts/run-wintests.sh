@@ -13,7 +13,8 @@ trap 'wine_stop || true; xvfb_stop || true; rm -rf "$work"' EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 status=0
-ctest --test-dir "$win" --output-on-failure -j "${WINTEST_JOBS:-4}" ${2:+-R "$2"} || status=$?
+# A program a test leaves running holds ctest's pipe: the timeout makes that a failure, not a hang.
+ctest --test-dir "$win" --output-on-failure -j "${WINTEST_JOBS:-4}" --timeout 600 ${2:+-R "$2"} || status=$?
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 # The prefix shares the template's files: a test that wrote into one through its link is a fault.

@@ -12,7 +12,9 @@
 Environment: QUELT_DIST (the setup medium, default dist/), QUELT_DRIVER (qdrive.exe, default
 build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, default
 build/wine-template), QUELT_ARTIFACTS (default artifacts/), QUELT_GEN (the generated folder of the
-build that made the medium, default build/win/gen: the staged files and the product's figures).
+build that made the medium, default build/win/gen: the staged files and the product's figures),
+QUELT_PREFIX_LOG (a file that gets one JSON line per session: the bytes and seconds its prefix took
+to make).
 """
 import collections
 import json

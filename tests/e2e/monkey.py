@@ -371,10 +371,10 @@ class Walk:
         if finishing or self.copy_plan is None or row < self.copy_plan[0]:
             return wait
         name = self.copy_plan[1]
-        # After this action, one more may come later in the copy.
+        # After this action, one more may come later in the copy. A planned row that the copy has
+        # passed already is acted on at the next look, not dropped: which rows a busy walker sees
+        # depends on the machine's speed, what it does must not.
         self.plan_copy()
-        if self.copy_plan is not None and self.copy_plan[0] <= row:
-            self.copy_plan = None
         fns = {"Cancel": click(IDCANCEL), "Escape": key("Escape"), "Cancel+Cancel queued": pair(IDCANCEL, IDCANCEL),
                "type into the line": lambda: s.type_text(w.hwnd, "zz")}
         return [(1, "%s at row %d" % (name, row), fns[name])]
@@ -889,13 +889,16 @@ def walk_over_earlier(seed, say=print):
         elif w.ending != "cancelled":
             w.failures.append("ending %r after a cancel answered Yes during the copy" % w.ending)
         after = snapshot_files(s.roots)
+        payload_left = {"D:\\" + n.upper() for n in PAYLOAD_LEFT}
         changed = ["%s %s" % ("removed" if p not in after else "wrote" if p not in files_before else "changed", p)
                    for p in sorted(set(files_before) | set(after))
-                   if files_before.get(p) != after.get(p) and p.upper() not in ("D:\\" + n.upper() for n in PAYLOAD_LEFT)
+                   if files_before.get(p) != after.get(p) and p.upper() not in payload_left
                    and not (p in files_before and p in after and files_before[p][0] and after[p][0])]
         if changed:
-            w.failures.append("the machine is not as before the run: %s%s" % (", ".join(changed[:6]),
-                                                                         " ..." if len(changed) > 6 else ""))
+            w.failures.append("the machine is not as before the run (%d paths): %s%s" % (
+                len(changed), ", ".join(changed[:6]), " ..." if len(changed) > 6 else ""))
+            for line in changed:
+                say("      %s" % line)
         reg_after = snapshot_registry(s.prefix)
         keys = ["%s [%s]" % ident for ident in sorted(set(reg_before) | set(reg_after))
                 if reg_before.get(ident) != reg_after.get(ident) and not any(p.match(ident[1]) for p in WINE_KEY_NOISE)]

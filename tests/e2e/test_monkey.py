@@ -94,9 +94,9 @@ CLICKS_AND_NAMES = {
 # the copy's roll-back restores what the cancelled run replaced; QUELT_WALKS_OVER_EARLIER=1
 # runs them.
 OVER_EARLIER = {
-    1: "Next+Next queued into the earlier directory, Escape at row 4 answered Yes",
-    2: "I Agree+I Agree queued, Cancel at row 13 answered Yes",
-    5: "a cancel answered No on the destination page, Next+Next queued, Cancel at row 17 answered Yes",
+    1: "Next+Next queued into the earlier directory, Yes to using it, Escape during the copy answered Yes",
+    2: "I Agree+I Agree queued, Yes to using the earlier directory, Cancel during the copy answered Yes",
+    5: "a cancel answered No on the destination page, Next+Next queued, Cancel during the copy answered Yes",
 }
 
 

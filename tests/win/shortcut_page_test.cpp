@@ -112,6 +112,10 @@ BOOL CALLBACK matchShellWindow(HWND window, LPARAM data) {
     char title[MAX_PATH] = "";
     GetWindowTextA(window, title, sizeof title);
     if (process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    // The product's own window is titled "Quelt" too, and other tests start it beside this one.
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "Quelt") == 0) return TRUE;
     if (std::string(title).find(*search->name) == std::string::npos) return TRUE;
     search->found = window;
     return FALSE;
