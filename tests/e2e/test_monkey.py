@@ -3,7 +3,6 @@
 # hold. A change to the walker that sends a seed down another path fails here: pick a seed that
 # goes the described way again (`monkey.py run` prints every walk's actions).
 import collections
-import os
 import re
 import unittest
 
@@ -90,9 +89,8 @@ CLICKS_AND_NAMES = {
 }
 
 # Walks over an earlier installation, cancelled during the copy (monkey.py walk SEED --kind
-# over-earlier): the machine must be as before the second run. Held back from the suite until
-# the copy's roll-back restores what the cancelled run replaced; QUELT_WALKS_OVER_EARLIER=1
-# runs them.
+# over-earlier): the machine must be as before the second run, the files the cancelled run
+# replaced put back byte for byte.
 OVER_EARLIER = {
     1: "Next+Next queued into the earlier directory, Yes to using it, Escape during the copy answered Yes",
     2: "I Agree+I Agree queued, Yes to using the earlier directory, Cancel during the copy answered Yes",
@@ -147,8 +145,6 @@ class QueuedClicksAndRefusedNames(Walks):
     pass
 
 
-@unittest.skipUnless(os.environ.get("QUELT_WALKS_OVER_EARLIER") == "1",
-                     "held back until a cancel over an earlier installation restores it (QUELT_WALKS_OVER_EARLIER=1)")
 class CancelOverAnEarlierInstallation(unittest.TestCase):
     def check(self, seed, what):
         record = monkey.walk_over_earlier(seed)
