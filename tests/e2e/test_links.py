@@ -7,6 +7,7 @@ import unittest
 
 from harness import IDOK
 from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying
+from test_versions import FAMILY_95, FAMILY_NT, report_version
 
 # Folders of the rows, as the manifest places them.
 ROW_FOLDERS = sorted({os.path.dirname(dest) for _, dest in ROWS})
@@ -33,8 +34,9 @@ class Planted(Copying):
     """A copy into an existing C:\\Program files\\Quelt where plant(session, base, outside) has put
     its links; outside is a folder of files that stand for what the links point at."""
 
-    def __init__(self, test, plant):
-        super().__init__(test, prepare=self.plant_links)
+    def __init__(self, test, plant, mode=None):
+        super().__init__(test, prepare=self.plant_links,
+                         before_start=(lambda session: report_version(session, mode)) if mode else None)
         self.plant = plant
 
     def plant_links(self, session):
@@ -113,8 +115,8 @@ class LinksAtTheRowsPlaces(unittest.TestCase):
     """A link where a row goes is that row's failure: nothing is written through it, the report
     names the row, and what the run placed before it goes again."""
 
-    def refused(self, plant, row):
-        with Planted(self, plant) as s:
+    def refused(self, plant, row, mode=None):
+        with Planted(self, plant, mode) as s:
             s.check_refused_at(row)
             for _, dest in ROWS[:row]:
                 self.assertFalse(os.path.exists(os.path.join(s.base, dest)), dest)
@@ -130,6 +132,12 @@ class LinksAtTheRowsPlaces(unittest.TestCase):
         self.refused(lambda s, base, outside: link(os.path.join(outside, "victim14.dll"),
                                                    os.path.join(base, "quelt.cfg")), 14)
 
+    def folder_and_file_links_in(self, mode):
+        """In each Windows version Wine reports, a pages link and (another run) a file link."""
+        self.refused(lambda s, base, outside: link(outside, os.path.join(base, "pages")), 0, mode)
+        self.refused(lambda s, base, outside: link(os.path.join(outside, "victim14.dll"),
+                                                   os.path.join(base, "quelt.cfg")), 14, mode)
+
     def test_a_file_of_a_row_that_links_to_a_file_beside_it(self):
         def plant(s, base, outside):
             os.makedirs(os.path.join(base, "pages"))
@@ -142,6 +150,13 @@ class LinksAtTheRowsPlaces(unittest.TestCase):
             with open(os.path.join(s.base, "pages", "notes-of-the-user.txt"), "rb") as f:
                 self.assertEqual(f.read(), b"the user's notes")
             self.assertTrue(os.path.islink(os.path.join(s.base, "pages", "text03.tx_")))
+
+
+for _mode in FAMILY_95 + FAMILY_NT:
+    def _scenario(self, mode=_mode):
+        self.folder_and_file_links_in(mode)
+    _scenario.__name__ = "test_links_at_a_folder_and_a_file_are_refused_in_%s" % _mode
+    setattr(LinksAtTheRowsPlaces, _scenario.__name__, _scenario)
 
 
 if __name__ == "__main__":
