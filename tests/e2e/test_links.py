@@ -1,32 +1,14 @@
 # Links planted in an existing destination, as someone who can write there would plant them:
 # at the names the copy step once used and at names of its present form, at a row's own name,
 # and as the pages or audio folder. The setup writes through none of them.
-import hashlib
 import os
 import unittest
 
 from harness import IDOK
-from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying
+from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying, disk_tree as tree
 
 # Folders of the rows, as the manifest places them.
 ROW_FOLDERS = sorted({os.path.dirname(dest) for _, dest in ROWS})
-
-
-def tree(path):
-    """Every entry below path: a file's SHA-1, a link's target, a folder."""
-    found = {}
-    for folder, dirs, names in os.walk(path):
-        for name in dirs + names:
-            entry = os.path.join(folder, name)
-            key = os.path.relpath(entry, path)
-            if os.path.islink(entry):
-                found[key] = ("link", os.readlink(entry))
-            elif os.path.isdir(entry):
-                found[key] = ("folder",)
-            else:
-                with open(entry, "rb") as f:
-                    found[key] = hashlib.sha1(f.read()).hexdigest()
-    return found
 
 
 class Planted(Copying):
