@@ -1,5 +1,5 @@
 # Links planted in an existing destination, as someone who can write there would plant them:
-# at the names the copy step once used and at names of its present form, at a row's own name,
+# at the fixed spare names ~qsetNN.tmp and at spare names of the form ~qsRRNNNNNN, at a row's own name,
 # and as the pages or audio folder. The setup writes through none of them.
 import os
 import unittest
@@ -65,7 +65,7 @@ class LinksAtSpareNames(unittest.TestCase):
             for row, (_, dest) in enumerate(ROWS):
                 folder = os.path.join(base, os.path.dirname(dest))
                 victim = os.path.join(outside, "victim%02d.dll" % row)
-                # The fixed names of earlier builds, in every folder.
+                # The fixed spare names, in every folder.
                 for any_folder in ROW_FOLDERS:
                     link(victim, os.path.join(base, any_folder, "~qset%02d.tmp" % row))
                 # Names of the present form, for a range of nonces, and dangling links among them.
