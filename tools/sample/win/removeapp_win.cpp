@@ -428,39 +428,33 @@ bool removeFile(const char *path) {
            SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) && DeleteFileA(path);
 }
 
-// True when the folder holds nothing but the uninstaller's own file.
-bool onlyOwnFileIn(const char *folder) {
-    char pattern[COPY_PATH_SIZE];
-    if (!joinDirect(pattern, folder, "\\*")) return false;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool onlyOwn = true;
-    do {
-        const char *name = found.cFileName;
-        const bool dots = lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
-        if (!dots && lstrcmpiA(name, UNINSTALLER_NAME + 1) != 0) onlyOwn = false;
-    } while (onlyOwn && FindNextFileA(search, &found));
-    FindClose(search);
-    return onlyOwn;
-}
-
-// Whether a folder that stays holds something that is not a name of the product there.
-bool holdsForeignFiles(const char *folder, int slot) {
+// Whether folder holds an entry besides "." and ".." that standsOut picks
+// (given slot); a folder that cannot be listed counts as holding one.
+bool holdsEntry(const char *folder, bool (*standsOut)(const char *name, int slot), int slot) {
     char pattern[COPY_PATH_SIZE];
     if (!joinDirect(pattern, folder, "\\*")) return true;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return true;
-    bool foreign = false;
+    bool held = false;
     do {
         const char *name = found.cFileName;
         const bool dots = lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
-        if (!dots && (slot == -2 || !isProductName(name, slot))) foreign = true;
-    } while (!foreign && FindNextFileA(search, &found));
+        if (!dots && standsOut(name, slot)) held = true;
+    } while (!held && FindNextFileA(search, &found));
     FindClose(search);
-    return foreign;
+    return held;
 }
+
+bool isNotOwnFile(const char *name, int) { return lstrcmpiA(name, UNINSTALLER_NAME + 1) != 0; }
+// Slot -2 (a folder above the installation, or the shortcut folder): no name there is a product file.
+bool isForeignName(const char *name, int slot) { return slot == -2 || !isProductName(name, slot); }
+
+// True when the folder holds nothing but the uninstaller's own file.
+bool onlyOwnFileIn(const char *folder) { return !holdsEntry(folder, isNotOwnFile, 0); }
+
+// Whether a folder that stays holds something that is not a name of the product there.
+bool holdsForeignFiles(const char *folder, int slot) { return holdsEntry(folder, isForeignName, slot); }
 
 // Removes a folder the setup made when it is empty; false when it stays. In
 // place, the folder that holds only the running uninstaller goes at the
