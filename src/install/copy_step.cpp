@@ -77,8 +77,6 @@ static const char *withoutLongPrefix(const char *path, bool *share) {
     return path;
 }
 
-static char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 bool resolvesInPlace(const char *resolved, const char *resolvedFolder, const char *name) {
     bool resolvedShare = false, folderShare = false;
     resolved = withoutLongPrefix(resolved, &resolvedShare);
@@ -94,6 +92,6 @@ bool resolvesInPlace(const char *resolved, const char *resolvedFolder, const cha
         ++rest;
     }
     for (; *rest && *name; ++rest, ++name)
-        if (foldAscii(*rest) != foldAscii(*name)) return false;
+        if (lowerCaseLetter(*rest) != lowerCaseLetter(*name)) return false;
     return *rest == 0 && *name == 0;
 }

@@ -7,6 +7,7 @@
 #include "install/copy_step.h"
 #include "install/crc32.h"
 #include "install/manifest.h"
+#include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
@@ -56,7 +57,6 @@ static void drawSpareNonce() { setup.spareNonce = spareNonceSource() & 0xFFFFFFu
 
 // ---- files and links ---------------------------------------------------------
 
-static bool isGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 static bool nameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
@@ -100,7 +100,7 @@ static bool resolvedPath(const char *path, char *resolved, DWORD size) {
 // exclusive creation refuses it).
 static bool isLink(const char *path) {
     const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return !isGone(GetLastError());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return !isGoneError(GetLastError());
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
     if (!finalPathFunction()) return false;
     char folder[COPY_PATH_SIZE];
@@ -131,7 +131,7 @@ static void clearReadOnly(const char *path) {
 static bool removeFile(const char *path) {
     if (isLink(path)) return false;
     clearReadOnly(path);
-    return DeleteFileA(path) || isGone(GetLastError());
+    return DeleteFileA(path) || isGoneError(GetLastError());
 }
 
 static bool removeFolder(const char *path) { return !isLink(path) && RemoveDirectoryA(path); }
@@ -412,7 +412,7 @@ static bool placedBytesMatch(int row) {
 // file at the name is that run's, and the new file replaces it.
 static bool keepEarlierFile(int row) {
     const DWORD attributes = GetFileAttributesA(setup.copyTo);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return isGone(GetLastError());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return isGoneError(GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     if (setup.rowBackupNonce[row] >= 0) {
         clearReadOnly(setup.copyTo);
@@ -423,7 +423,7 @@ static bool keepEarlierFile(int row) {
         if (!manifestSparePath(backup, sizeof backup, setup.installDir, row, setup.spareNonce, SPARE_BACKUP)) return false;
         // A backup name that is taken is not renamed onto; a rename that
         // finds the name taken after all (a dangling link) tries another.
-        const bool taken = GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGone(GetLastError());
+        const bool taken = GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError());
         if (!taken) {
             if (MoveFileA(setup.copyTo, backup)) {
                 setup.rowBackupNonce[row] = int32_t(setup.spareNonce);
@@ -452,7 +452,7 @@ static bool giveTemporaryItsName() {
                 reinterpret_cast<void (*)()>(GetProcAddress(kernel, "MoveFileExA")));
     }
     if (moveFileEx) return moveFileEx(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!isLink(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGone(GetLastError())) return false;
+    if (!isLink(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGoneError(GetLastError())) return false;
     return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
 }
 

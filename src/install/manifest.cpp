@@ -39,18 +39,17 @@ bool manifestSparePath(char *dest, size_t size, const char *installDir, int row,
 
 static bool isDecimal(char c) { return c >= '0' && c <= '9'; }
 static bool isHex(char c) { return isDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-static char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int spareNameRow(const char *name, SpareKind *kind) {
     for (int i = 0; i < SPARE_NAME_LENGTH; ++i)
         if (name[i] == 0) return -1;
     if (name[SPARE_NAME_LENGTH] != 0) return -1;
-    if (name[0] != '~' || lowerAscii(name[1]) != 'q' || lowerAscii(name[2]) != 's') return -1;
+    if (name[0] != '~' || lowerCaseLetter(name[1]) != 'q' || lowerCaseLetter(name[2]) != 's') return -1;
     if (!isDecimal(name[3]) || !isDecimal(name[4])) return -1;
     for (int i = 5; i < 11; ++i)
         if (!isHex(name[i])) return -1;
     if (name[11] != '.') return -1;
-    char ext[4] = {lowerAscii(name[12]), lowerAscii(name[13]), lowerAscii(name[14]), 0};
+    char ext[4] = {lowerCaseLetter(name[12]), lowerCaseLetter(name[13]), lowerCaseLetter(name[14]), 0};
     SpareKind found;
     if (ext[0] == 't' && ext[1] == 'm' && ext[2] == 'p') found = SPARE_TEMPORARY;
     else if (ext[0] == 'b' && ext[1] == 'a' && ext[2] == 'k') found = SPARE_BACKUP;
@@ -64,7 +63,7 @@ int spareNameRow(const char *name, SpareKind *kind) {
 uint32_t spareNameNonce(const char *name) {
     uint32_t nonce = 0;
     for (int i = 5; i < 11; ++i) {
-        const char c = lowerAscii(name[i]);
+        const char c = lowerCaseLetter(name[i]);
         nonce = nonce * 16 + static_cast<uint32_t>(isDecimal(c) ? c - '0' : c - 'a' + 10);
     }
     return nonce;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "state/constants.h"
+#include "state/lead_bytes.h"
 
 constexpr int MANIFEST_ROWS = 24;
 constexpr int FIRST_PAYLOAD_ROW = 10;   // rows from here on come from resources "FILE10" ...
@@ -58,10 +59,7 @@ constexpr bool namesRow(const char *name, int row) {
     const char *path = destinationPath[row];
     int at = 0;
     for (; name[at] != 0 && path[at] != 0; ++at) {
-        char a = name[at], b = path[at];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
+        if (lowerCaseLetter(name[at]) != lowerCaseLetter(path[at])) return false;
     }
     return name[at] == 0 && path[at] == 0;
 }

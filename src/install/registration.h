@@ -8,11 +8,17 @@
 
 // Both platform families keep the uninstall list and the application paths
 // under this key of HKEY_LOCAL_MACHINE ("Windows NT\CurrentVersion" has neither).
-inline constexpr char REGISTRY_BASE_PATH[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+#define QUELT_REGISTRY_BASE "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
+#define QUELT_UNINSTALL_SUBKEY "Uninstall\\" DESCRIBED_NAME
+#define QUELT_APP_PATHS_KEY QUELT_REGISTRY_BASE "\\App Paths"
+inline constexpr char REGISTRY_BASE_PATH[] = QUELT_REGISTRY_BASE;
 // Relative to the base key. No leading "\": the NT registry refuses such a name.
-inline constexpr char UNINSTALL_SUBKEY[] = "Uninstall\\" DESCRIBED_NAME;
-inline constexpr char APP_PATHS_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+inline constexpr char UNINSTALL_SUBKEY[] = QUELT_UNINSTALL_SUBKEY;
+inline constexpr char APP_PATHS_KEY[] = QUELT_APP_PATHS_KEY;
 inline constexpr char APP_PATH_SUBKEY[] = DESCRIBED_NAME;
+// The two entries' full paths under HKEY_LOCAL_MACHINE, for who opens them in one call.
+inline constexpr char UNINSTALL_KEY_PATH[] = QUELT_REGISTRY_BASE "\\" QUELT_UNINSTALL_SUBKEY;
+inline constexpr char APP_PATH_KEY_PATH[] = QUELT_APP_PATHS_KEY "\\" DESCRIBED_NAME;
 
 inline constexpr char UNINSTALLER_NAME[] = "\\removeapp.exe";
 inline constexpr char MAIN_PROGRAM_NAME[] = "\\QUELT.EXE";  // the main program, named in capitals

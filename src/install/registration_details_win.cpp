@@ -8,6 +8,7 @@
 #include "install/registration.h"
 #include "install/registration_details.h"
 #include "state/constants.h"
+#include "state/registry_text_win.h"
 #include "state/setup_state.h"
 
 // The bytes of the manifest's files in installDir; a file that is missing counts nothing.
@@ -35,13 +36,8 @@ static DWORD madeRecord(HKEY key, const char *installDir) {
     uint32_t bits = setup.madeFolders;
     int parents = setup.madeParents;
     static char earlier[REGISTRY_TEXT_SIZE];
-    DWORD type = 0, size = sizeof earlier - 1;
-    if (RegQueryValueExA(key, "InstallLocation", nullptr, &type, reinterpret_cast<BYTE *>(earlier), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ) {
-        earlier[size < sizeof earlier ? size : sizeof earlier - 1] = 0;
-        DWORD record = 0;
-        size = sizeof record;
+    if (readRegistryText(key, "InstallLocation", earlier)) {
+        DWORD record = 0, type = 0, size = sizeof record;
         if (lstrcmpiA(earlier, installDir) == 0 &&
             RegQueryValueExA(key, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) ==
                 ERROR_SUCCESS &&

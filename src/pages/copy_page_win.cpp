@@ -17,25 +17,20 @@ static constexpr int32_t PROGRESS_STEPS = MANIFEST_ROWS - 1;
 
 // ---- the page's tables; its progress static keeps its own colour --------------
 
-static LRESULT onCopyCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
+static const CommandEntry copyCommands[] = {
+    {IDCANCEL, onCopyCancel},
+};
+static constexpr CommandMap copyCommandMap = makeCommandMap(copyCommands, DEFAULT_NONE);
 static const MessageEntry copyMessages[] = {
-    {WM_COMMAND, onCopyCommand},
+    {WM_COMMAND, commandsOf<copyCommandMap>},
     {WM_INITDIALOG, initCopyPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
 };
-static const CommandEntry copyCommands[] = {
-    {IDCANCEL, onCopyCancel},
-};
 static constexpr MessageMap copyMessageMap = makeMessageMap(copyMessages, DEFAULT_NONE);
-static constexpr CommandMap copyCommandMap = makeCommandMap(copyCommands, DEFAULT_NONE);
 
 INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(copyMessageMap, dialog, message, first, second);
-}
-static LRESULT onCopyCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(copyCommandMap, window, first, second);
 }
 
 // ---- the page ------------------------------------------------------------------

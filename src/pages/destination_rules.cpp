@@ -7,11 +7,11 @@
 #include "state/absolute_dir.h"
 #include "state/constants.h"
 #include "state/folder_name.h"
+#include "state/lead_bytes.h"
 #include "state/path_join.h"
 
 static bool startsAtDriveRoot(const char *path) {
-    const char letter = static_cast<char>(path[0] | 0x20);
-    return letter >= 'a' && letter <= 'z' && path[1] == ':' && path[2] == '\\';
+    return isAsciiLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
 DestinationVerdict judgeDestination(const char *browsePath, const char *folderName, bool driveNotReady,

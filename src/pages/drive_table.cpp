@@ -27,14 +27,10 @@ int readDriveRoots(const char *list, size_t listLength, char (*roots)[DRIVE_ROOT
     return count;
 }
 
-static char upperCased(char letter) {
-    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-}
-
 int findDriveByLetter(const char (*roots)[DRIVE_ROOT_SIZE], int count, char letter) {
     if (!roots || letter == 0) return -1;
     for (int index = 0; index < count; ++index) {
-        if (upperCased(roots[index][0]) == upperCased(letter)) return index;
+        if (upperCaseLetter(roots[index][0]) == upperCaseLetter(letter)) return index;
     }
     return -1;
 }
@@ -47,7 +43,7 @@ int chooseDrive(const char (*roots)[DRIVE_ROOT_SIZE], int count, char sourceLett
 
 const char *proposedBase(const char *root) {
     if (!root) return "";
-    return upperCased(root[0]) == 'C' ? "C:\\Program files" : root;
+    return upperCaseLetter(root[0]) == 'C' ? "C:\\Program files" : root;
 }
 
 uint32_t freeKbFromQuery(bool succeeded, uint32_t sectorsPerCluster, uint32_t bytesPerSector,

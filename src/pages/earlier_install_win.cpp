@@ -9,12 +9,12 @@
 #include "pages/typed_directory.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
+#include "state/registry_text_win.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
 void proposeEarlierInstallation() {
-    static char keyPath[sizeof REGISTRY_BASE_PATH + sizeof UNINSTALL_SUBKEY + 1];
-    if (joinByLastChar(keyPath, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY)) proposeInstallationOf(HKEY_LOCAL_MACHINE, keyPath);
+    proposeInstallationOf(HKEY_LOCAL_MACHINE, UNINSTALL_KEY_PATH);
 }
 
 static bool isDirectory(const char *path) {
@@ -26,13 +26,9 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
     static char earlier[PATH_SIZE];
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
-    DWORD type = 0;
-    DWORD size = sizeof earlier - 1;
-    const LONG read = RegQueryValueExA(key, "Progdir", nullptr, &type, reinterpret_cast<BYTE *>(earlier), &size);
+    const bool read = readRegistryText(key, "Progdir", earlier);
     RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_SZ) return;
-    earlier[size < sizeof earlier ? size : sizeof earlier - 1] = 0;
-    if (!isDirectory(earlier)) return;
+    if (!read || !isDirectory(earlier)) return;
     if (!splitInstallDir(earlier, setup.browsePath, sizeof setup.browsePath, setup.folderName,
                          sizeof setup.folderName))
         return;

@@ -15,7 +15,6 @@
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // One word of the line into word (quotes dropped); returns where the next starts.
 const char *nextWord(const char *line, char *word, size_t size) {
@@ -60,7 +59,7 @@ bool parseUninstallCommand(const char *commandLine, UninstallOptions &options) {
     while (*line) {
         line = nextWord(line, word, sizeof word);
         if (word[0] != '/' && word[0] != '-') continue;
-        const char flag = upper(word[1]);
+        const char flag = upperCaseLetter(word[1]);
         if (flag == 'S' && word[2] == 0) {
             options.quiet = true;
         } else if (flag == 'W' && word[2] == ':') {
@@ -113,7 +112,7 @@ static bool samePrefix(const char *a, const char *b, size_t length) {
         const size_t step = characterSize(a + at);
         if (step == 2) {
             if (a[at] != b[at] || a[at + 1] != b[at + 1]) return false;
-        } else if (upper(a[at]) != upper(b[at])) {
+        } else if (upperCaseLetter(a[at]) != upperCaseLetter(b[at])) {
             return false;
         }
         at += step ? step : 1;

@@ -47,6 +47,13 @@ constexpr CommandMap makeCommandMap(const CommandEntry (&rows)[N], int32_t defau
 
 LRESULT dispatchByMap(const MessageMap &map, HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT dispatchCommand(const CommandMap &map, HWND window, WPARAM first, LPARAM second);
+
+// The WM_COMMAND row of a window's message table: hands the command to the
+// window's command table, {WM_COMMAND, commandsOf<pageCommandMap>}.
+template <const CommandMap &map>
+LRESULT commandsOf(HWND window, UINT, WPARAM first, LPARAM second) {
+    return dispatchCommand(map, window, first, second);
+}
 LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM first, LPARAM second);
 
 // Whether a page or browser acts on a button now. It does not while a question

@@ -32,149 +32,119 @@ bool takesClick(HWND dialog) { return IsWindowVisible(dialog) && IsWindowEnabled
 
 // ---- main window (class "SETUP") -------------------------------------------
 
-static LRESULT onMainCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
+static const CommandEntry mainWindowCommands[] = {
+    {EXIT_COMMAND, onExitCommand},
+};
+static constexpr CommandMap mainWindowCommandMap = makeCommandMap(mainWindowCommands, DEFAULT_WINDOW_PROC);
 static const MessageEntry mainWindowMessages[] = {
     {WM_CREATE, onMainWindowCreate},
-    {WM_COMMAND, onMainCommand},
+    {WM_COMMAND, commandsOf<mainWindowCommandMap>},
     {WM_DESTROY, onMainWindowDestroy},
     {WM_TIMER, onStepTimer},
     {WM_PAINT, onMainWindowPaint},
 };
-static const CommandEntry mainWindowCommands[] = {
-    {EXIT_COMMAND, onExitCommand},
-};
 static constexpr MessageMap mainWindowMessageMap = makeMessageMap(mainWindowMessages, DEFAULT_WINDOW_PROC);
-static constexpr CommandMap mainWindowCommandMap = makeCommandMap(mainWindowCommands, DEFAULT_WINDOW_PROC);
 
 // ---- agreement page ("IDD_AGREEMENT") --------------------------------------
 
-static LRESULT onAgreementCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
-static const MessageEntry agreementMessages[] = {
-    {WM_COMMAND, onAgreementCommand},
-    {WM_INITDIALOG, initAgreementPage},
-    {WM_PAINT, paintPageFrame},
-};
 static const CommandEntry agreementCommands[] = {
     {IDOK, onAgreementButton},
     {IDCANCEL, onAgreementButton},
 };
-static constexpr MessageMap agreementMessageMap = makeMessageMap(agreementMessages, DEFAULT_NONE);
 static constexpr CommandMap agreementCommandMap = makeCommandMap(agreementCommands, DEFAULT_NONE);
+static const MessageEntry agreementMessages[] = {
+    {WM_COMMAND, commandsOf<agreementCommandMap>},
+    {WM_INITDIALOG, initAgreementPage},
+    {WM_PAINT, paintPageFrame},
+};
+static constexpr MessageMap agreementMessageMap = makeMessageMap(agreementMessages, DEFAULT_NONE);
 
 // ---- shortcut page ("IDD_SHORTCUT") ----------------------------------------
 
-static LRESULT onShortcutCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
-static const MessageEntry shortcutMessages[] = {
-    {WM_COMMAND, onShortcutCommand},
-    {WM_INITDIALOG, initShortcutPage},
-    {WM_PAINT, paintPageFrame},
-    {WM_CTLCOLOREDIT, colorPageControl},
-    {WM_CTLCOLORSTATIC, colorPageControl},
-};
 static const CommandEntry shortcutCommands[] = {
     {IDOK, onShortcutButton},
     {IDCANCEL, onShortcutButton},
     {IDC_BROWSE, onShortcutBrowse},
 };
-static constexpr MessageMap shortcutMessageMap = makeMessageMap(shortcutMessages, DEFAULT_NONE);
 static constexpr CommandMap shortcutCommandMap = makeCommandMap(shortcutCommands, DEFAULT_NONE);
-
-// ---- destination page ("IDD_DIR") ------------------------------------------
-
-static LRESULT onDestinationCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
-static const MessageEntry destinationMessages[] = {
-    {WM_COMMAND, onDestinationCommand},
-    {WM_INITDIALOG, initDestinationPage},
+static const MessageEntry shortcutMessages[] = {
+    {WM_COMMAND, commandsOf<shortcutCommandMap>},
+    {WM_INITDIALOG, initShortcutPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
+static constexpr MessageMap shortcutMessageMap = makeMessageMap(shortcutMessages, DEFAULT_NONE);
+
+// ---- destination page ("IDD_DIR") ------------------------------------------
+
 static const CommandEntry destinationCommands[] = {
     {IDOK, onDestinationButton},
     {IDCANCEL, onDestinationButton},
     {IDC_BROWSE, onDestinationBrowse},
 };
-static constexpr MessageMap destinationMessageMap = makeMessageMap(destinationMessages, DEFAULT_NONE);
 static constexpr CommandMap destinationCommandMap = makeCommandMap(destinationCommands, DEFAULT_NONE);
+static const MessageEntry destinationMessages[] = {
+    {WM_COMMAND, commandsOf<destinationCommandMap>},
+    {WM_INITDIALOG, initDestinationPage},
+    {WM_PAINT, paintPageFrame},
+    {WM_CTLCOLOREDIT, colorPageControl},
+    {WM_CTLCOLORSTATIC, colorPageControl},
+};
+static constexpr MessageMap destinationMessageMap = makeMessageMap(destinationMessages, DEFAULT_NONE);
 
 // ---- Start Menu browser ("IDD_BROWSE_SHORTCUT") ----------------------------
 
-static LRESULT onStartMenuBrowserCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
-static const MessageEntry startMenuBrowserMessages[] = {
-    {WM_COMMAND, onStartMenuBrowserCommand},
-    {WM_INITDIALOG, initStartMenuBrowser},
-    {WM_NOTIFY, onStartMenuListNotify},
-};
 static const CommandEntry startMenuBrowserCommands[] = {
     {IDOK, onStartMenuBrowserButton},
     {IDCANCEL, onStartMenuBrowserButton},
 };
-static constexpr MessageMap startMenuBrowserMessageMap = makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE);
 static constexpr CommandMap startMenuBrowserCommandMap = makeCommandMap(startMenuBrowserCommands, DEFAULT_NONE);
+static const MessageEntry startMenuBrowserMessages[] = {
+    {WM_COMMAND, commandsOf<startMenuBrowserCommandMap>},
+    {WM_INITDIALOG, initStartMenuBrowser},
+    {WM_NOTIFY, onStartMenuListNotify},
+};
+static constexpr MessageMap startMenuBrowserMessageMap = makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE);
 
 // ---- folder browser ("IDD_BROWSE") -----------------------------------------
 
-static LRESULT onFolderBrowserCommand(HWND window, UINT message, WPARAM first, LPARAM second);
-
-static const MessageEntry folderBrowserMessages[] = {
-    {WM_COMMAND, onFolderBrowserCommand},
-    {WM_INITDIALOG, initFolderBrowser},
-    {WM_NOTIFY, onFolderListNotify},
-};
 static const CommandEntry folderBrowserCommands[] = {
     {IDOK, onFolderBrowserButton},
     {IDCANCEL, onFolderBrowserButton},
     {IDC_FOLDER_NAME, onFolderNameEdited},
     {IDC_DRIVE_BOX, onDriveSelected},
 };
-static constexpr MessageMap folderBrowserMessageMap = makeMessageMap(folderBrowserMessages, DEFAULT_NONE);
 static constexpr CommandMap folderBrowserCommandMap = makeCommandMap(folderBrowserCommands, DEFAULT_NONE);
+static const MessageEntry folderBrowserMessages[] = {
+    {WM_COMMAND, commandsOf<folderBrowserCommandMap>},
+    {WM_INITDIALOG, initFolderBrowser},
+    {WM_NOTIFY, onFolderListNotify},
+};
+static constexpr MessageMap folderBrowserMessageMap = makeMessageMap(folderBrowserMessages, DEFAULT_NONE);
 
 // ---- forwarders -------------------------------------------------------------
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(mainWindowMessageMap, window, message, first, second);
 }
-static LRESULT onMainCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(mainWindowCommandMap, window, first, second);
-}
 
 INT_PTR CALLBACK agreementDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(agreementMessageMap, dialog, message, first, second);
-}
-static LRESULT onAgreementCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(agreementCommandMap, window, first, second);
 }
 
 INT_PTR CALLBACK shortcutDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(shortcutMessageMap, dialog, message, first, second);
 }
-static LRESULT onShortcutCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(shortcutCommandMap, window, first, second);
-}
 
 INT_PTR CALLBACK destinationDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(destinationMessageMap, dialog, message, first, second);
-}
-static LRESULT onDestinationCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(destinationCommandMap, window, first, second);
 }
 
 INT_PTR CALLBACK startMenuBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(startMenuBrowserMessageMap, dialog, message, first, second);
 }
-static LRESULT onStartMenuBrowserCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(startMenuBrowserCommandMap, window, first, second);
-}
 
 INT_PTR CALLBACK folderBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(folderBrowserMessageMap, dialog, message, first, second);
-}
-static LRESULT onFolderBrowserCommand(HWND window, UINT, WPARAM first, LPARAM second) {
-    return dispatchCommand(folderBrowserCommandMap, window, first, second);
 }

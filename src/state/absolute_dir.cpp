@@ -5,10 +5,8 @@
 #include "state/folder_name.h"
 #include "state/lead_bytes.h"
 
-static bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool isAbsoluteDirectory(const char *path) {
-    if (!path || !isDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') return false;
+    if (!path || !isAsciiLetter(path[0]) || path[1] != ':' || path[2] != '\\') return false;
     if (characterCount(path) > MAX_FOLDER_PATH_LENGTH) return false;
     const char *at = path + 3;
     // Each piece up to the next separator (never a trail byte) is a name;

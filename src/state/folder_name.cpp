@@ -10,12 +10,8 @@
 // digit are matched apart, as are their superscript forms.
 static const char *const DEVICE_NAMES[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
 
-static char upperCased(char letter) {
-    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-}
-
 static bool startsWithPort(const char *name) {
-    const char a = upperCased(name[0]), b = upperCased(name[1]), c = upperCased(name[2]);
+    const char a = upperCaseLetter(name[0]), b = upperCaseLetter(name[1]), c = upperCaseLetter(name[2]);
     return (a == 'C' && b == 'O' && c == 'M') || (a == 'L' && b == 'P' && c == 'T');
 }
 
@@ -39,7 +35,7 @@ static bool isDeviceName(const char *name, size_t length) {
         size_t deviceLength = strlen(device);
         if (deviceLength != base) continue;
         size_t at = 0;
-        while (at < base && upperCased(name[at]) == device[at]) ++at;
+        while (at < base && upperCaseLetter(name[at]) == device[at]) ++at;
         if (at == base) return true;
     }
     return false;
@@ -77,7 +73,7 @@ bool isValidFolderName(const char *name) {
 bool isValidFolderPath(const char *path) {
     if (!path) return false;
     const char *at = path;
-    if (((at[0] >= 'A' && at[0] <= 'Z') || (at[0] >= 'a' && at[0] <= 'z')) && at[1] == ':') {
+    if (isAsciiLetter(at[0]) && at[1] == ':') {
         at += 2;
         if (*at == '\\') ++at;
     }

@@ -64,7 +64,7 @@ void upperCaseAscii(char *text) {
     if (!text) return;
     while (*text) {
         size_t size = characterSize(text);
-        if (size == 1 && *text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+        if (size == 1) *text = upperCaseLetter(*text);
         text += size;
     }
 }

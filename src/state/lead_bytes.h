@@ -39,3 +39,9 @@ size_t characterCount(const char *text);
 // Letters a to z become A to Z in place; trail bytes of double-byte
 // characters stay as they are.
 void upperCaseAscii(char *text);
+
+// One byte's ASCII letter case: only A to Z and a to z change, so that a
+// trail byte the caller has already stepped past is never taken for a letter.
+constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr char upperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char lowerCaseLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

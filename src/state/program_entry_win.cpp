@@ -8,8 +8,8 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show);
 
 // The constructors of static objects, as the linker lists them: a -1, the
-// constructors, a null. The programs have none today; one added later runs
-// as the runtime would run it, last listed first.
+// constructors, a null. The programs have none; one that is added runs as
+// the runtime would run it, last listed first.
 extern "C" void (*__CTOR_LIST__[])();
 
 // Besides the constructors nothing needs the runtime's start-up: the C

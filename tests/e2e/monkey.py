@@ -754,6 +754,24 @@ class Walk:
                 self.failures.append("registry %s is %r, the walk chose %r" % (name, got, want))
 
 
+def run_to_the_end(w, s):
+    """Runs walk w in session s to its end (a walk that broke off is a failure), then stops Wine
+    and checks its log and the windows left for a crash."""
+    try:
+        w.run(s)
+    except E2EError as e:
+        w.failures.append("the walk broke off: %s" % str(e).splitlines()[0][:200])
+        w.ending = w.ending or "broken"
+    try:
+        rc, rows = s.driver.call("windows", "--any")
+        others = [r[3] for r in rows if r[0] == "window"]
+    except E2EError:
+        others = []
+    s.stop_wine()
+    with open(os.path.join(s.dir, "wine.log"), "rb") as f:
+        w.check_crash(s, f.read().decode("latin-1"), others)
+
+
 def walk(seed, say=print):
     """One walk; returns its record (seed, actions, ending, state, failures)."""
     w = Walk(seed, say)
@@ -764,20 +782,7 @@ def walk(seed, say=print):
         s.medium_root = "D:\\"
         files_before = snapshot_files(s.roots)
         reg_before = snapshot_registry(s.prefix)
-        try:
-            w.run(s)
-        except E2EError as e:
-            w.failures.append("the walk broke off: %s" % str(e).splitlines()[0][:200])
-            w.ending = w.ending or "broken"
-        try:
-            rc, rows = s.driver.call("windows", "--any")
-            others = [r[3] for r in rows if r[0] == "window"]
-        except E2EError:
-            others = []
-        s.stop_wine()
-        with open(os.path.join(s.dir, "wine.log"), "rb") as f:
-            log_text = f.read().decode("latin-1")
-        w.check_crash(s, log_text, others)
+        run_to_the_end(w, s)
         w.check_writes(files_before, snapshot_files(s.roots))
         product, other_keys = w.product_keys(reg_before, snapshot_registry(s.prefix))
         w.state = "?"
@@ -871,19 +876,7 @@ def walk_over_earlier(seed, say=print):
         install_once(s)
         files_before = snapshot_files(s.roots)
         reg_before = snapshot_registry(s.prefix)
-        try:
-            w.run(s)
-        except E2EError as e:
-            w.failures.append("the walk broke off: %s" % str(e).splitlines()[0][:200])
-            w.ending = w.ending or "broken"
-        try:
-            rc, rows = s.driver.call("windows", "--any")
-            others = [r[3] for r in rows if r[0] == "window"]
-        except E2EError:
-            others = []
-        s.stop_wine()
-        with open(os.path.join(s.dir, "wine.log"), "rb") as f:
-            w.check_crash(s, f.read().decode("latin-1"), others)
+        run_to_the_end(w, s)
         if not any(a.startswith("copy: ") and " at row " in a for a in w.actions):
             w.failures.append("the walk did not reach its cancel during the copy (inconclusive)")
         elif w.ending != "cancelled":

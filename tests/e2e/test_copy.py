@@ -1,9 +1,11 @@
 # The copy page as the user meets it: the 24 files placed one per tick under the progress bar,
 # Cancel answered No and Yes, a file missing from the medium, a read-only medium, installing
 # twice and a destination drive that fills up during the copy.
+import hashlib
 import os
 import re
 import shutil
+import stat
 import struct
 import subprocess
 import zlib
@@ -205,6 +207,30 @@ class Copying(Session):
             else:
                 self.test.assertEqual(read(path), earlier, dest)
         self.test.assertEqual(leftovers(base), [])
+
+
+def read_only(path):
+    # Wine keeps the read-only attribute as a file without write permission.
+    return not os.lstat(path).st_mode & (stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH)
+
+
+def disk_tree(path, with_read_only=False):
+    """Every entry below path: a link's target, a folder, a file's SHA-1 (with whether the file is
+    read-only when with_read_only)."""
+    found = {}
+    for folder, dirs, names in os.walk(path):
+        for name in dirs + names:
+            entry = os.path.join(folder, name)
+            key = os.path.relpath(entry, path)
+            if os.path.islink(entry):
+                found[key] = ("link", os.readlink(entry))
+            elif os.path.isdir(entry):
+                found[key] = ("folder",)
+            else:
+                with open(entry, "rb") as f:
+                    digest = hashlib.sha1(f.read()).hexdigest()
+                found[key] = (digest, read_only(entry)) if with_read_only else digest
+    return found
 
 
 def leftovers(base):

@@ -1,33 +1,15 @@
 # Links planted in an existing destination, as someone who can write there would plant them:
-# at the names the copy step once used and at names of its present form, at a row's own name,
+# at the fixed spare names ~qsetNN.tmp and at spare names of the form ~qsRRNNNNNN, at a row's own name,
 # and as the pages or audio folder. The setup writes through none of them.
-import hashlib
 import os
 import unittest
 
 from harness import IDOK
-from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying
+from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying, disk_tree as tree
 from test_versions import FAMILY_95, FAMILY_NT, report_version
 
 # Folders of the rows, as the manifest places them.
 ROW_FOLDERS = sorted({os.path.dirname(dest) for _, dest in ROWS})
-
-
-def tree(path):
-    """Every entry below path: a file's SHA-1, a link's target, a folder."""
-    found = {}
-    for folder, dirs, names in os.walk(path):
-        for name in dirs + names:
-            entry = os.path.join(folder, name)
-            key = os.path.relpath(entry, path)
-            if os.path.islink(entry):
-                found[key] = ("link", os.readlink(entry))
-            elif os.path.isdir(entry):
-                found[key] = ("folder",)
-            else:
-                with open(entry, "rb") as f:
-                    found[key] = hashlib.sha1(f.read()).hexdigest()
-    return found
 
 
 class Planted(Copying):
@@ -85,7 +67,7 @@ class LinksAtSpareNames(unittest.TestCase):
             for row, (_, dest) in enumerate(ROWS):
                 folder = os.path.join(base, os.path.dirname(dest))
                 victim = os.path.join(outside, "victim%02d.dll" % row)
-                # The fixed names of earlier builds, in every folder.
+                # The fixed spare names, in every folder.
                 for any_folder in ROW_FOLDERS:
                     link(victim, os.path.join(base, any_folder, "~qset%02d.tmp" % row))
                 # Names of the present form, for a range of nonces, and dangling links among them.

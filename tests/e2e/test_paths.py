@@ -10,7 +10,7 @@ import unittest
 from harness import (IDCANCEL, IDNO, IDOK, IDYES, DIST, InLocale, Session, ansi, code_page, from_ansi)
 from test_copy import DEFAULT_DIR, Copying
 from test_destination import Destination, wait_until
-from test_product import ID_DIRECTORY, ID_NOTES, wait_for
+from test_product import ID_DIRECTORY, open_and_close_notes
 from test_shortcut import SHORTCUTS, Installing, lnkinfo
 from test_versions import report_version
 
@@ -517,15 +517,7 @@ class ProductInACodePage(unittest.TestCase):
             s.start_setup("", exe=s.ansi(install_dir + "\\quelt.exe"))
             window = s.wait_window("Quelt", "Quelt", timeout=30)
             self.assertEqual(from_ansi(s.text(window.hwnd, ID_DIRECTORY)), install_dir)
-            s.click(window.hwnd, ID_NOTES)
-
-            def notes_window():
-                rows = s.driver.call("windows", "--any")[1]
-                return [int(r[1], 16) for r in rows if r[0] == "window" and "Notes.wri" in r[3]]
-
-            notes = wait_for(notes_window, timeout=30)
-            self.assertTrue(notes, "a window on the notes opens")
-            s.close_window(notes[0])
+            open_and_close_notes(self, s, window)
             s.close_window(window.hwnd)
 
 

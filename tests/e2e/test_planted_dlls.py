@@ -12,7 +12,7 @@ import sys
 import unittest
 
 from harness import DRIVER, IDOK, IDYES, ROOT, E2EError, Session
-from test_product import UNINSTALL_KEY, split_command, wait_for
+from test_product import UNINSTALL_KEY, open_and_close_notes, split_command
 from test_shortcut import COMMON_PROGRAMS, Installing
 from test_versions import FAMILY_95, FAMILY_NT, expected_programs, report_version
 
@@ -27,7 +27,6 @@ NAMES = ("kernel32", "user32", "gdi32", "advapi32", "comctl32", "lz32", "msvcrt"
 SAFE_SET = ("kernel32", "user32", "gdi32", "advapi32")
 WINE_DLL_FOLDERS = ("/usr/lib/i386-linux-gnu/wine/i386-windows", "/usr/lib/wine/i386-windows",
                     "/usr/local/lib/wine/i386-windows", "/opt/wine-stable/lib/wine/i386-windows")
-ID_NOTES = 102
 
 
 def wine_preloaded():
@@ -130,15 +129,7 @@ class PlantedDlls(unittest.TestCase):
             s.start_in_work(s.install_dir + "\\quelt.exe")
             window = s.wait_window("Quelt", "Quelt", timeout=30)
             s.check_untouched(self)
-            s.click(window.hwnd, ID_NOTES)
-
-            def notes_window():
-                rows = s.driver.call("windows", "--any")[1]
-                return [int(r[1], 16) for r in rows if r[0] == "window" and "Notes.wri" in r[3]]
-
-            notes = wait_for(notes_window, timeout=30)
-            self.assertTrue(notes, "a window on the notes opens")
-            s.close_window(notes[0])
+            open_and_close_notes(self, s, window)
             s.close_window(window.hwnd)
             self.assertEqual(s.wait_exit(20), 0)
 

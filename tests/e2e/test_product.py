@@ -51,6 +51,20 @@ def run(*command):
     return subprocess.run(list(command), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
+def open_and_close_notes(test, session, window):
+    """The Quelt window's button opens the notes with the shell, in a program of their own: the
+    notes' window comes up, and is closed again."""
+    session.click(window.hwnd, ID_NOTES)
+
+    def notes_window():
+        rows = session.driver.call("windows", "--any")[1]
+        return [int(r[1], 16) for r in rows if r[0] == "window" and "Notes.wri" in r[3]]
+
+    notes = wait_for(notes_window, timeout=30)
+    test.assertTrue(notes, "a window on the notes opens")
+    session.close_window(notes[0])
+
+
 class Product(Installing):
     """An installation session that can also map the CD image as a CD-ROM drive D:, take the
     machine's state, start the installed programs and run the registered uninstall commands."""
@@ -147,6 +161,15 @@ class Product(Installing):
                 raise E2EError("the uninstaller's copy did not end")
         return question, closing
 
+    def install_into_existing(self, page):
+        """Enter on the destination page while its folder is there already: Yes to the question, then
+        through the copy to the shortcut page, finished."""
+        self.key(page.hwnd, "Enter")
+        box = self.wait_message_box(timeout=20)
+        self.test.assertIn("allready exsist", box.text)
+        self.answer(box, IDYES)
+        self.finish_and_close(self.test, self.wait_finnish(), SHORTCUT_DIR)
+
     def wait_finnish(self):
         """After Next on the destination page: the copy page, then the shortcut page."""
         page = self.wait_page(timeout=20, exclude=self.seen)
@@ -229,15 +252,7 @@ class Uninstalling(unittest.TestCase):
             # Quelt's button opens the notes with the shell, in a program of their own.
             s.start_program(s.install_dir + "\\quelt.exe")
             window = s.wait_window("Quelt", "Quelt", timeout=30)
-            s.click(window.hwnd, ID_NOTES)
-
-            def notes_window():
-                rows = s.driver.call("windows", "--any")[1]
-                return [int(r[1], 16) for r in rows if r[0] == "window" and "Notes.wri" in r[3]]
-
-            notes = wait_for(notes_window, timeout=30)
-            self.assertTrue(notes, "a window on the notes opens")
-            s.close_window(notes[0])
+            open_and_close_notes(self, s, window)
             s.close_window(window.hwnd)
             self.assertEqual(s.wait_exit(20), 0)
             own = os.path.join(s.unix_path(s.install_dir), "my notes.txt")
@@ -307,12 +322,7 @@ class InstallingAgain(unittest.TestCase):
             s.key(page.hwnd, "Enter")
             page = s.next_page("Next")
             self.assertEqual(s.text(page.hwnd, ID_DIRECTORY), "C:\\Program files\\Quelt 1")
-            s.key(page.hwnd, "Enter")
-            box = s.wait_message_box(timeout=20)
-            self.assertIn("allready exsist", box.text)
-            s.answer(box, IDYES)
-            page = s.wait_finnish()
-            s.finish_and_close(self, page, SHORTCUT_DIR)
+            s.install_into_existing(page)
             with open(notes, "rb") as f:
                 self.assertEqual(f.read(), original, "the second installation replaced the file")
             self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt")))

@@ -1,14 +1,12 @@
 # Installing again, as a user meets it: from the CD twice and cancelled the third time, over an
 # earlier installation cancelled at a row or failing at a running program, and after runs that
 # were ended from the task list. A run that does not complete leaves the machine as it found it.
-import hashlib
 import os
-import stat
 import time
 import unittest
 
 from harness import IDOK, IDYES, E2EError
-from test_copy import FAILURE, ORIGINALS, QUESTION, ROWS, line_of
+from test_copy import FAILURE, ORIGINALS, QUESTION, ROWS, disk_tree, line_of, read_only
 from test_product import Product, SHORTCUT_DIR, UNINSTALL_KEY
 
 INSTALL_DIR = "C:\\Program files\\Quelt"
@@ -18,31 +16,13 @@ LINES = [line_of(row) for row in range(24)]
 def snapshot(session):
     """drive_c byte for byte (each file's SHA-1 and whether it is read-only, each link's target,
     each folder) and HKLM\\Software as `wine reg export` writes it."""
-    entries = {}
-    drive_c = os.path.join(session.prefix, "drive_c")
-    for folder, dirs, names in os.walk(drive_c):
-        for name in dirs + names:
-            path = os.path.join(folder, name)
-            key = os.path.relpath(path, drive_c)
-            if os.path.islink(path):
-                entries[key] = ("link", os.readlink(path))
-            elif os.path.isdir(path):
-                entries[key] = ("folder",)
-            else:
-                with open(path, "rb") as f:
-                    digest = hashlib.sha1(f.read()).hexdigest()
-                entries[key] = (digest, read_only(path))
+    entries = disk_tree(os.path.join(session.prefix, "drive_c"), with_read_only=True)
     export = os.path.join(session.dir, "software.reg")
     session.wine("reg", "export", "HKLM\\Software", "Z:" + export.replace("/", "\\"), "/y")
     with open(export, "rb") as f:
         registry = f.read().decode("utf-16", "replace").replace("\r", "")
     os.unlink(export)
     return entries, registry
-
-
-def read_only(path):
-    # Wine keeps the read-only attribute as a file without write permission.
-    return not os.lstat(path).st_mode & (stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH)
 
 
 def spare_files(base):

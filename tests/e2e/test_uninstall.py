@@ -151,12 +151,7 @@ class HostileEntries(unittest.TestCase):
             page = s.next_page("Next")
             os.makedirs(s.unix_path(INSTALL_DIR))
             s.install_dir = s.text(page.hwnd, 101)
-            s.key(page.hwnd, "Enter")
-            box = s.wait_message_box(timeout=20)
-            self.assertIn("allready exsist", box.text)
-            s.answer(box, IDYES)
-            page = s.wait_finnish()
-            s.finish_and_close(self, page, SHORTCUT_DIR)
+            s.install_into_existing(page)
             notes = s.unix_path(INSTALL_DIR + "\\notes.wri")
             with open(notes, "ab") as f:
                 f.write(b"edited")

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_finder.h"
 #include "install/copy_step_win.h"
 #include "install/manifest.h"
 #include "pages/page_frame_win.h"
@@ -120,40 +121,23 @@ struct CopyRun {
 CopyRun *currentRun = nullptr;
 HWND answeredBox = nullptr;
 
-BOOL CALLBACK findMessageBox(HWND window, LPARAM found) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, "#32770") == 0 && IsWindowVisible(window) && GetDlgItem(window, 0xFFFF)) {
-        *reinterpret_cast<HWND *>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK findShortcutPage(HWND window, LPARAM found) {
-    char className[16] = {};
-    char button[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    GetDlgItemTextA(window, IDOK, button, sizeof button);
-    if (std::strcmp(className, "#32770") == 0 && IsWindowVisible(window) && std::strcmp(button, "Finnish") == 0) {
-        *reinterpret_cast<HWND *>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
+HWND findShortcutPage() {
+    return findDialog([](HWND dialog) {
+        char button[16] = {};
+        GetDlgItemTextA(dialog, IDOK, button, sizeof button);
+        return std::strcmp(button, "Finnish") == 0;
+    });
 }
 
 // A thread timer: the message boxes' own loops dispatch it.
 VOID CALLBACK answerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
     // The tick after the last row opens the shortcut page inside itself; the
     // copy ends there, so the page is left at once (its own tests drive it).
-    HWND shortcutPage = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), findShortcutPage, reinterpret_cast<LPARAM>(&shortcutPage));
-    if (shortcutPage) {
+    if (HWND shortcutPage = findShortcutPage()) {
         EndDialog(shortcutPage, 0);
         if (currentRun) currentRun->shortcutPageOpened = true;
     }
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), findMessageBox, reinterpret_cast<LPARAM>(&box));
+    HWND box = findMessageBox();
     if (!box || box == answeredBox || !currentRun) return;
     answeredBox = box;
     char caption[100] = {};

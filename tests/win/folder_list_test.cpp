@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_finder.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/destination_rules.h"
@@ -57,19 +58,8 @@ std::multiset<std::string> texts(HWND list) {
 // of the box and presses its OK.
 std::string answeredText;
 
-BOOL CALLBACK findBox(HWND window, LPARAM found) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (strcmp(className, "#32770") == 0 && IsWindowVisible(window) && GetDlgItem(window, 0xFFFF)) {
-        *reinterpret_cast<HWND *>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 VOID CALLBACK answerWarning(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
+    HWND box = findMessageBox();
     if (!box) return;
     char text[MESSAGE_TEXT_SIZE] = {};
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);

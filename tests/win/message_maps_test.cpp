@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "dialog_finder.h"
 #include "shell/message_maps.h"
 
 static int lastHandler;
@@ -63,7 +64,7 @@ static HWND questionedDialog;
 static int takenWhileAsked = -1;
 
 static void CALLBACK answerQuestion(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND box = FindWindowA("#32770", "Question");
+    HWND box = findMessageBox("Question");
     if (!box) return;
     takenWhileAsked = takesClick(questionedDialog);
     KillTimer(nullptr, timer);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_finder.h"
 #include "install/registration.h"
 #include "pages/page_frame_win.h"
 #include "pages/shortcut_page.h"
@@ -25,36 +26,8 @@ std::vector<std::function<bool()>> actions;
 size_t nextAction;
 int ticks;
 
-struct DialogSearch {
-    const std::function<bool(HWND)> *matches;
-    HWND found;
-};
-
-BOOL CALLBACK matchDialog(HWND window, LPARAM data) {
-    auto *search = reinterpret_cast<DialogSearch *>(data);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (lstrcmpA(className, "#32770") || !IsWindowVisible(window) || !(*search->matches)(window)) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-HWND findDialog(const std::function<bool(HWND)> &matches) {
-    DialogSearch search = {&matches, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), matchDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND findPage() {
     return findDialog([](HWND dialog) { return GetDlgItem(dialog, IDC_SHORTCUT_DIR) && GetDlgItem(dialog, IDC_BROWSE); });
-}
-
-HWND findMessageBox(const char *caption) {
-    return findDialog([caption](HWND dialog) {
-        char title[64] = "";
-        GetWindowTextA(dialog, title, sizeof title);
-        return GetDlgItem(dialog, 0xFFFF) && lstrcmpA(title, caption) == 0;
-    });
 }
 
 std::string controlText(HWND dialog, int id) {
@@ -68,7 +41,7 @@ void CALLBACK driveTick(HWND, UINT, UINT_PTR, DWORD) {
     if (nextAction < actions.size() && actions[nextAction]()) ++nextAction;
     // A page that never reacts must not hang the run.
     if (ticks > 400) {
-        if (HWND box = findDialog([](HWND dialog) { return GetDlgItem(dialog, 0xFFFF) != nullptr; }))
+        if (HWND box = findMessageBox())
             EndDialog(box, IDNO);
         if (HWND page = findPage()) EndDialog(page, 0);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_finder.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
@@ -33,14 +34,6 @@ BOOL CALLBACK endDialog(HWND window, LPARAM) {
     return TRUE;
 }
 
-BOOL CALLBACK findMessageBox(HWND window, LPARAM found) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (lstrcmpA(className, "#32770") || !IsWindowVisible(window) || !GetDlgItem(window, 0xFFFF)) return TRUE;
-    *reinterpret_cast<HWND *>(found) = window;
-    return FALSE;
-}
-
 // The user reads each box and closes it only after it has been up for a dozen
 // ticks (several step periods), so that a step left running fires inside it.
 void CALLBACK userTick(HWND, UINT, UINT_PTR, DWORD) {
@@ -48,8 +41,7 @@ void CALLBACK userTick(HWND, UINT, UINT_PTR, DWORD) {
         EnumThreadWindows(GetCurrentThreadId(), endDialog, 0);
         return;
     }
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), findMessageBox, reinterpret_cast<LPARAM>(&box));
+    HWND box = findMessageBox();
     if (!box) {
         openBox = nullptr;
         return;

@@ -19,8 +19,8 @@
 
 namespace {
 
-const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\" + UNINSTALL_SUBKEY;
-const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\" + APP_PATH_SUBKEY;
+const std::string UNINSTALL_KEY = UNINSTALL_KEY_PATH;
+const std::string APP_PATH_KEY = APP_PATH_KEY_PATH;
 const std::string ORIGINALS = std::string("Z:") + QUELT_GEN_DIR + "\\originals";
 constexpr uint32_t ALL_MADE = MADE_INSTALL_DIR | MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER | MADE_SHORTCUT_DIR;
 

@@ -1,8 +1,9 @@
-// What the build-time tools share about the product's files: reading one
-// whole, and where a row's file lies below the installation directory.
+// What the build-time tools share about the product's files: reading and
+// writing one whole, and where a row's file lies below the installation directory.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ inline bool readBytes(const std::string &path, std::vector<uint8_t> &bytes) {
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+// Writes bytes to path, making its folders first.
+inline bool writeBytes(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    FILE *file = std::fopen(path.string().c_str(), "wb");
+    if (!file) return false;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && whole;
 }
 
 // The destination path below the installation directory, with "/" separators.

@@ -38,15 +38,6 @@ std::string plainName(int row) {
 
 std::string pageName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
-bool writeBytes(const fs::path &path, const std::vector<uint8_t> &bytes) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (!file) return false;
-    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && whole;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -39,15 +39,6 @@ constexpr RowFile rowFiles[MANIFEST_ROWS] = {
 
 namespace fs = std::filesystem;
 
-bool writeBytes(const fs::path &path, const Bytes &bytes) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (!file) return false;
-    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && whole;
-}
-
 Bytes fromText(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 // The name a row's file has in the product folder: a page in its plain form,

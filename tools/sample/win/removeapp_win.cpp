@@ -14,8 +14,10 @@
 #include "product/uninstall_plan.h"
 #include "state/absolute_dir.h"
 #include "state/constants.h"
+#include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
+#include "state/registry_text_win.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
 
@@ -36,8 +38,8 @@ struct Installation {
 // file waits for the restart), or from the temporary copy.
 enum Mode { IN_PLACE, FROM_COPY };
 
-char uninstallKey[200];
-char appPathKey[200];
+const char *const uninstallKey = UNINSTALL_KEY_PATH;
+const char *const appPathKey = APP_PATH_KEY_PATH;
 char report[MESSAGE_TEXT_SIZE];
 char question[MESSAGE_TEXT_SIZE];
 char stepPath[COPY_PATH_SIZE];
@@ -62,21 +64,6 @@ char restartLines[8192];
 // A removal that failed (not a part kept on purpose): while one did, the
 // uninstall entry and the uninstaller stay, so that the removal can be run again.
 bool failed;
-
-bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
-// A REG_SZ value, always terminated; false when missing or too long.
-bool readText(HKEY key, const char *name, char *dest, DWORD size) {
-    DWORD type = 0;
-    DWORD got = size - 1;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE *>(dest), &got) != ERROR_SUCCESS ||
-        type != REG_SZ) {
-        dest[0] = 0;
-        return false;
-    }
-    dest[got < size ? got : size - 1] = 0;
-    return true;
-}
 
 // The platform's full path of path, without a closing "\" below a root.
 bool canonical(const char *path, char *dest, DWORD size) {
@@ -119,7 +106,7 @@ int collectSystemFolders() {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         static const char *const names[] = {"ProgramFilesDir", "CommonFilesDir"};
         for (const char *name : names)
-            if (readText(key, name, text, sizeof text)) addSystemFolder(count, text);
+            if (readRegistryText(key, name, text)) addSystemFolder(count, text);
         RegCloseKey(key);
     }
     static const char *const variables[] = {"USERPROFILE", "ALLUSERSPROFILE", "PUBLIC"};
@@ -150,8 +137,8 @@ Found findInstallation(Installation &found) {
     found = Installation{};
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return NOT_FOUND;
-    const bool haveDir = readText(key, "Progdir", found.installDir, sizeof found.installDir);
-    readText(key, "Scdir", found.shortcutDir, sizeof found.shortcutDir);
+    const bool haveDir = readRegistryText(key, "Progdir", found.installDir);
+    readRegistryText(key, "Scdir", found.shortcutDir);
     DWORD record = 0, type = 0, size = sizeof record;
     if (RegQueryValueExA(key, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) !=
             ERROR_SUCCESS ||
@@ -342,7 +329,7 @@ bool freeToRemove(const char *path) {
                          : ninetyFive                         ? GENERIC_READ | GENERIC_WRITE
                                                               : DELETE | GENERIC_WRITE;
     HANDLE file = CreateFileA(path, access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return gone(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return isGoneError(GetLastError());
     CloseHandle(file);
     return true;
 }
@@ -435,51 +422,45 @@ bool removeAtRestart(const char *path) {
 // Files copied from a CD keep its read-only attribute, which refuses the
 // deletion; the removal checked that the file is the one placed.
 bool removeFile(const char *path) {
-    if (DeleteFileA(path) || gone(GetLastError())) return true;
+    if (DeleteFileA(path) || isGoneError(GetLastError())) return true;
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
            SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY) && DeleteFileA(path);
 }
 
-// True when the folder holds nothing but the uninstaller's own file.
-bool onlyOwnFileIn(const char *folder) {
-    char pattern[COPY_PATH_SIZE];
-    if (!joinDirect(pattern, folder, "\\*")) return false;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool onlyOwn = true;
-    do {
-        const char *name = found.cFileName;
-        const bool dots = lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
-        if (!dots && lstrcmpiA(name, UNINSTALLER_NAME + 1) != 0) onlyOwn = false;
-    } while (onlyOwn && FindNextFileA(search, &found));
-    FindClose(search);
-    return onlyOwn;
-}
-
-// Whether a folder that stays holds something that is not a name of the product there.
-bool holdsForeignFiles(const char *folder, int slot) {
+// Whether folder holds an entry besides "." and ".." that standsOut picks
+// (given slot); a folder that cannot be listed counts as holding one.
+bool holdsEntry(const char *folder, bool (*standsOut)(const char *name, int slot), int slot) {
     char pattern[COPY_PATH_SIZE];
     if (!joinDirect(pattern, folder, "\\*")) return true;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return true;
-    bool foreign = false;
+    bool held = false;
     do {
         const char *name = found.cFileName;
         const bool dots = lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0;
-        if (!dots && (slot == -2 || !isProductName(name, slot))) foreign = true;
-    } while (!foreign && FindNextFileA(search, &found));
+        if (!dots && standsOut(name, slot)) held = true;
+    } while (!held && FindNextFileA(search, &found));
     FindClose(search);
-    return foreign;
+    return held;
 }
+
+bool isNotOwnFile(const char *name, int) { return lstrcmpiA(name, UNINSTALLER_NAME + 1) != 0; }
+// Slot -2 (a folder above the installation, or the shortcut folder): no name there is a product file.
+bool isForeignName(const char *name, int slot) { return slot == -2 || !isProductName(name, slot); }
+
+// True when the folder holds nothing but the uninstaller's own file.
+bool onlyOwnFileIn(const char *folder) { return !holdsEntry(folder, isNotOwnFile, 0); }
+
+// Whether a folder that stays holds something that is not a name of the product there.
+bool holdsForeignFiles(const char *folder, int slot) { return holdsEntry(folder, isForeignName, slot); }
 
 // Removes a folder the setup made when it is empty; false when it stays. In
 // place, the folder that holds only the running uninstaller goes at the
 // restart, after that file.
 bool removeFolder(const char *path, int slot, bool holdsOwnFile) {
-    if (RemoveDirectoryA(path) || gone(GetLastError())) return true;
+    if (RemoveDirectoryA(path) || isGoneError(GetLastError())) return true;
     if (holdsOwnFile && onlyOwnFileIn(path) && removeAtRestart(path)) return true;
     addNotRemoved(report, sizeof report, path, holdsForeignFiles(path, slot) ? KEPT_FOLDER_NOTE : KEPT_PARTS_NOTE);
     return false;
@@ -489,7 +470,7 @@ bool removeFolder(const char *path, int slot, bool holdsOwnFile) {
 bool removeKey(const char *path) {
     const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
     if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return true;
-    char line[sizeof uninstallKey + 24] = "HKEY_LOCAL_MACHINE\\";
+    char line[sizeof UNINSTALL_KEY_PATH + 24] = "HKEY_LOCAL_MACHINE\\";
     appendText(line, path);
     addNotRemoved(report, sizeof report, line);
     failed = true;
@@ -501,7 +482,7 @@ void removeAppPath(const char *installDir) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, appPathKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     static char path[PATH_SIZE];
-    const bool ours = !readText(key, "Path", path, sizeof path) || sameFolder(path, installDir);
+    const bool ours = !readRegistryText(key, "Path", path) || sameFolder(path, installDir);
     RegCloseKey(key);
     if (ours) removeKey(appPathKey);
 }
@@ -739,8 +720,6 @@ int uninstall(const UninstallOptions &options) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     loadLeadBytes();
     ninetyFive = (GetVersion() & 0x80000000u) != 0;
-    joinByLastChar(uninstallKey, REGISTRY_BASE_PATH, UNINSTALL_SUBKEY);
-    joinByLastChar(appPathKey, APP_PATHS_KEY, APP_PATH_SUBKEY);
     const DWORD selfLength = GetModuleFileNameA(nullptr, selfPath, sizeof selfPath);
     if (selfLength == 0 || selfLength >= sizeof selfPath) return EXIT_REFUSED;
     UninstallOptions options;
