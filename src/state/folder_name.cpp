@@ -70,14 +70,8 @@ bool isValidFolderName(const char *name) {
     return isValidFolderNameIn(name, strlen(name));
 }
 
-bool isValidFolderPath(const char *path) {
-    if (!path) return false;
-    const char *at = path;
-    if (isAsciiLetter(at[0]) && at[1] == ':') {
-        at += 2;
-        if (*at == '\\') ++at;
-    }
-    if (!*at) return false;
+bool areValidFolderNames(const char *at) {
+    if (!at || !*at) return false;
     while (true) {
         const char *end = at;
         while (*end && *end != '\\') end += characterSize(end);
@@ -85,4 +79,14 @@ bool isValidFolderPath(const char *path) {
         if (!*end) return true;
         at = end + 1;
     }
+}
+
+bool isValidFolderPath(const char *path) {
+    if (!path) return false;
+    const char *at = path;
+    if (isAsciiLetter(at[0]) && at[1] == ':') {
+        at += 2;
+        if (*at == '\\') ++at;
+    }
+    return areValidFolderNames(at);
 }

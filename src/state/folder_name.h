@@ -19,3 +19,7 @@ bool isValidFolderNameIn(const char *name, size_t length);
 // Every component of path after its drive root (C:\ or C:) is a valid
 // folder name; a path that has nothing after the root is not valid.
 bool isValidFolderPath(const char *path);
+
+// Every piece of text between separators (never a trail byte) is a valid
+// folder name, and there is at least one: no empty piece, no closing "\".
+bool areValidFolderNames(const char *text);
