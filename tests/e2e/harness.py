@@ -17,6 +17,7 @@ QUELT_PREFIX_LOG (a file that gets one JSON line per session: the bytes and seco
 to make).
 """
 import collections
+import errno
 import json
 import os
 import selectors
@@ -169,7 +170,13 @@ def new_prefix(template, prefix):
                 if _own_copy(rel):
                     shutil.copy2(path, os.path.join(target, name))
                 else:
-                    os.link(path, os.path.join(target, name))
+                    try:
+                        os.link(path, os.path.join(target, name))
+                    except OSError as e:
+                        # A prefix on another file system (the copy benchmark's RAM disk) gets copies.
+                        if e.errno != errno.EXDEV:
+                            raise
+                        shutil.copy2(path, os.path.join(target, name))
     return _written_bytes() - written
 
 
