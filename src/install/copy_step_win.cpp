@@ -6,6 +6,7 @@
 
 #include "install/copy_step.h"
 #include "install/crc32.h"
+#include "install/link_check_win.h"
 #include "install/manifest.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
@@ -64,57 +65,6 @@ static HANDLE openFile(const char *path, DWORD access, DWORD sharing, DWORD disp
     return CreateFileA(path, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
-typedef DWORD(WINAPI *FinalPathFunction)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
-
-static FinalPathFunction finalPathFunction() {
-    static FinalPathFunction function = nullptr;
-    static bool looked = false;
-    if (!looked) {
-        looked = true;
-        HMODULE kernel = GetModuleHandleA("kernel32");
-        if (kernel)
-            function = reinterpret_cast<FinalPathFunction>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
-    }
-    return function;
-}
-
-// The path an entry resolves to. Opening with no access reads nothing and is
-// refused by no other program's sharing.
-static bool resolvedPath(const char *path, char *resolved, DWORD size) {
-    HANDLE entry = openFile(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS);
-    if (entry == INVALID_HANDLE_VALUE) return false;
-    const DWORD length = finalPathFunction()(entry, resolved, size, 0);
-    CloseHandle(entry);
-    return length > 0 && length < size;
-}
-
-// Whether the entry at path is a link or a junction. The attribute says so on
-// Windows; Wine marks a link to a folder the same way but shows a link to a
-// file as the file itself, and where the platform can resolve a handle's path
-// (from Vista on, and Wine) an entry that resolves elsewhere than its own
-// place is a link too. An entry that is there but cannot be looked at counts
-// as one: nothing is written where it is not known what stands. A missing
-// entry is none (a dangling link is missing to the file functions, and
-// exclusive creation refuses it).
-static bool isLink(const char *path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return !isGoneError(GetLastError());
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    if (!finalPathFunction()) return false;
-    char folder[COPY_PATH_SIZE];
-    if (!copyText(folder, path)) return true;
-    char *separator = lastSeparator(folder);
-    if (!separator) return true;
-    const char *name = path + (separator - folder) + 1;
-    separator[separator == folder + 2 && folder[1] == ':' ? 1 : 0] = 0;  // C:\ keeps its "\"
-    char resolved[COPY_PATH_SIZE], resolvedFolder[COPY_PATH_SIZE];
-    if (!resolvedPath(path, resolved, sizeof resolved) || !resolvedPath(folder, resolvedFolder, sizeof resolvedFolder))
-        return true;
-    return !resolvesInPlace(resolved, resolvedFolder, name);
-}
-
 // Clears the read-only attribute of a file this run looked at: a file copied
 // from a CD keeps it, and neither a replacing rename nor a delete takes it.
 static void clearReadOnly(const char *path) {
@@ -129,12 +79,12 @@ static void clearReadOnly(const char *path) {
 // each of these on what the link points at, and the setup removes nothing
 // that it did not make.
 static bool removeFile(const char *path) {
-    if (isLink(path)) return false;
+    if (isLinkEntry(path)) return false;
     clearReadOnly(path);
     return DeleteFileA(path) || isGoneError(GetLastError());
 }
 
-static bool removeFolder(const char *path) { return !isLink(path) && RemoveDirectoryA(path); }
+static bool removeFolder(const char *path) { return !isLinkEntry(path) && RemoveDirectoryA(path); }
 
 // ---- the setup's own temporary folder ----------------------------------------
 
@@ -197,7 +147,7 @@ static void removeEndedPayloadFolders() {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         if (!payloadFolderProcess(found.cFileName, &pid) || processRuns(pid)) continue;
         char folder[COPY_PATH_SIZE];
-        if (!formatText(folder, "%s%s", tempDir, found.cFileName) || isLink(folder)) continue;
+        if (!formatText(folder, "%s%s", tempDir, found.cFileName) || isLinkEntry(folder)) continue;
         removePayloadFiles(folder);
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -221,7 +171,7 @@ enum SpareHandling { SPARES_AT_START, SPARES_AT_COMMIT };
 static void handleSpareFiles(SpareHandling handling) {
     for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot) {
         char folder[COPY_PATH_SIZE], pattern[COPY_PATH_SIZE];
-        if (!folderOfSlot(folder, slot) || (slot >= 0 && isLink(folder))) continue;
+        if (!folderOfSlot(folder, slot) || (slot >= 0 && isLinkEntry(folder))) continue;
         if (!formatText(pattern, "%s\\~qs*", folder)) continue;
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(pattern, &found);
@@ -236,7 +186,7 @@ static void handleSpareFiles(SpareHandling handling) {
                 // Only a plain file can hold an earlier installation's file.
                 const DWORD attributes = GetFileAttributesA(path);
                 const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES &&
-                                       !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(path);
+                                       !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLinkEntry(path);
                 if (setup.rowBackupNonce[row] < 0 && plainFile)
                     setup.rowBackupNonce[row] = int32_t(spareNameNonce(found.cFileName));
                 continue;
@@ -312,7 +262,7 @@ static bool extractPayload(int row) {
     const void *bytes = LockResource(loaded);
     if (!bytes) return false;
     const DWORD size = SizeofResource(module, resource);
-    if (!isLink(setup.copyFrom)) DeleteFileA(setup.copyFrom);
+    if (!isLinkEntry(setup.copyFrom)) DeleteFileA(setup.copyFrom);
     if (writePayloadFile(setup.copyFrom, bytes, size)) return true;
 
     char tempPath[COPY_PATH_SIZE] = {};
@@ -452,7 +402,7 @@ static bool giveTemporaryItsName() {
                 reinterpret_cast<void (*)()>(GetProcAddress(kernel, "MoveFileExA")));
     }
     if (moveFileEx) return moveFileEx(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!isLink(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGoneError(GetLastError())) return false;
+    if (!isLinkEntry(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGone(GetLastError())) return false;
     return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
 }
 
@@ -461,8 +411,8 @@ static bool giveTemporaryItsName() {
 static bool rowPlaceIsSafe(int row) {
     const int slot = manifestRowFolder(row);
     char folder[COPY_PATH_SIZE];
-    if (slot >= 0 && (!folderOfSlot(folder, slot) || isLink(folder))) return false;
-    return !isLink(setup.copyTo);
+    if (slot >= 0 && (!folderOfSlot(folder, slot) || isLinkEntry(folder))) return false;
+    return !isLinkEntry(setup.copyTo);
 }
 
 bool placeCopyRow(int row) {
@@ -532,7 +482,7 @@ void rollBackCopy() {
             anyLeft = true;
             continue;  // its backup stays, and a later run puts it back
         }
-        if (hasBackup && (isLink(backup) || !MoveFileA(backup, path))) {
+        if (hasBackup && (isLinkEntry(backup) || !MoveFileA(backup, path))) {
             listUnremovedFile(unremoved, sizeof unremoved, backup);
             anyLeft = true;
         }

@@ -144,6 +144,41 @@ class HostileEntries(unittest.TestCase):
             with open(kept_cfg, "rb") as f:
                 self.assertEqual(f.read(), b"the user's settings\n")
 
+    def test_a_link_to_a_file_with_the_placed_bytes_is_not_followed(self):
+        # A link to a file shows as the file itself, bytes included; deleting it would delete
+        # what it points at.
+        with Uninstalled(self) as s:
+            mine = s.drive_c("users", "Public", "mine")
+            os.makedirs(mine)
+            links = {}
+            for folder, name in ((INSTALL_DIR, "quelt.cfg"), (SHORTCUT_DIR, "Readme.lnk")):
+                link = s.unix_path(folder + "\\" + name)
+                target = os.path.join(mine, name)
+                shutil.copy(link, target)
+                with open(target, "rb") as f:
+                    links[link] = (target, f.read())
+                os.unlink(link)
+                os.symlink(target, link)
+            before = s.state()
+            pid = s.start_program(INSTALL_DIR + "\\removeapp.exe")
+            s.answer(s.wait_message_box(timeout=30), IDYES)
+            self.assertEqual(s.wait_exit(30), 0)
+            if s.follow_copy(pid) is None:
+                raise E2EError("no temporary copy")
+            box = s.wait_message_box(timeout=60)
+            lines = box.text.split("\n")
+            s.answer(box, IDOK)
+            self.assertEqual(lines[0], "These parts of Quelt could not be removed:")
+            for path in (INSTALL_DIR + "\\quelt.cfg", SHORTCUT_DIR + "\\Readme.lnk"):
+                self.assertIn(path + " (kept: a link, not followed)", lines)
+            gone, _, _, _ = lost(before, s.state())
+            self.assertEqual([p for p in gone if "users/Public" in p], [], "nothing behind a link is lost")
+            for link, (target, data) in links.items():
+                self.assertTrue(os.path.islink(link), link)
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), data, target)
+            self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR + "\\notes.wri")), "the rest is removed")
+
     def test_changed_files_the_users_own_and_a_folder_that_was_there_before_stay(self):
         with Product(self) as s:
             page = s.next_page("I Agree")

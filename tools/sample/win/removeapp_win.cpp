@@ -10,6 +10,7 @@
 
 #include "install/copy_step.h"
 #include "install/crc32.h"
+#include "install/link_check_win.h"
 #include "install/registration_details.h"
 #include "product/uninstall_plan.h"
 #include "state/absolute_dir.h"
@@ -164,10 +165,6 @@ bool isFolder(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool isLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 // The size and CRC-32 of a file. A file another program holds without
 // sharing cannot be read: it is the one the removal will wait for.
 enum Measured { MEASURED, HELD, UNREADABLE };
@@ -231,7 +228,7 @@ bool enterable(const Installation &installation, int slot, char *path, size_t si
                                 : manifestSubfolderPath(path, size, installation.installDir, slot);
     if (!named) return false;
     const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLinkEntry(path);
 }
 
 // Spare files an interrupted setup left in one of the installation's folders.
@@ -243,7 +240,10 @@ void gatherLeftovers(const Installation &installation, int slot) {
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (isLeftoverName(found.cFileName, slot) && joinByLastChar(path, folder, found.cFileName))
+        if (!isLeftoverName(found.cFileName, slot) || !joinByLastChar(path, folder, found.cFileName)) continue;
+        if (isLinkEntry(path))
+            addNotRemoved(report, sizeof report, path, LINK_NOTE);
+        else
             addTarget(path, false);
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -259,7 +259,7 @@ void gatherTargets(const Installation &installation, Mode mode) {
     for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot) {
         const bool named = slot < 0 ? copyText(folder, installation.installDir)
                                     : manifestSubfolderPath(folder, sizeof folder, installation.installDir, slot);
-        if (named && isLink(GetFileAttributesA(folder))) {
+        if (named && isLinkEntry(folder)) {
             folderLinked[slot + 1] = true;
             addNotRemoved(report, sizeof report, folder, LINK_NOTE);
         }
@@ -279,8 +279,11 @@ void gatherTargets(const Installation &installation, Mode mode) {
         if (folderLinked[0] || folderLinked[slot + 1]) continue;
         const DWORD attributes = GetFileAttributesA(stepPath);
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone already
-        if (isLink(attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            addNotRemoved(report, sizeof report, stepPath, isLink(attributes) ? LINK_NOTE : CHANGED_NOTE);
+        // A link to a file looks like the file, its bytes included: deleting
+        // it would delete what it points at.
+        const bool link = isLinkEntry(stepPath);
+        if (link || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            addNotRemoved(report, sizeof report, stepPath, link ? LINK_NOTE : CHANGED_NOTE);
             continue;
         }
         if (isOwnFileStep(row) && mode == IN_PLACE) {
@@ -311,8 +314,12 @@ void gatherTargets(const Installation &installation, Mode mode) {
                          installation.made))
             continue;
         const DWORD attributes = GetFileAttributesA(stepPath);
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) || isLink(attributes))
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;  // not the product's: another program's or the user's stays without a word
+        if (isLinkEntry(stepPath)) {
+            addNotRemoved(report, sizeof report, stepPath, LINK_NOTE);
+            continue;
+        }
         if (isProductLink(stepPath, installation.installDir)) addTarget(stepPath, false);
     }
 }
@@ -516,7 +523,7 @@ bool removeTargets(const Installation &installation, Mode mode) {
             !removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir,
                          installation.made))
             continue;
-        if (isLink(GetFileAttributesA(stepPath))) continue;  // named already, never entered
+        if (isLinkEntry(stepPath)) continue;  // named already, never entered
         const int slot = step < INSTALL_DIR_STEP ? step - FIRST_FOLDER_STEP : step == INSTALL_DIR_STEP ? -1 : -2;
         if (ownPending && step > INSTALL_DIR_STEP && step < SHORTCUT_DIR_STEP) {
             // The installation directory waits for the restart, its parents with it.
