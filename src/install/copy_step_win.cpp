@@ -402,7 +402,7 @@ static bool giveTemporaryItsName() {
                 reinterpret_cast<void (*)()>(GetProcAddress(kernel, "MoveFileExA")));
     }
     if (moveFileEx) return moveFileEx(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!isLinkEntry(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGone(GetLastError())) return false;
+    if (!isLinkEntry(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGoneError(GetLastError())) return false;
     return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
 }
 

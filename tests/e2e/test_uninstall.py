@@ -61,6 +61,18 @@ class Uninstalled(Product):
             raise E2EError("the quiet uninstaller did not end")
         return code
 
+    def remove_with_question(self):
+        """Starts the installed uninstaller, answers Yes, follows its temporary copy and returns
+        the lines of the closing message, answered."""
+        pid = self.start_program(INSTALL_DIR + "\\removeapp.exe")
+        self.answer(self.wait_message_box(timeout=30), IDYES)
+        self.test.assertEqual(self.wait_exit(30), 0)
+        if self.follow_copy(pid) is None:
+            raise E2EError("no temporary copy")
+        box = self.wait_message_box(timeout=60)
+        self.answer(box, IDOK)
+        return box.text.split("\n")
+
     def installed_files(self):
         root = self.unix_path(INSTALL_DIR)
         return sorted(os.path.relpath(os.path.join(folder, n), root) for folder, _, names in os.walk(root)
@@ -127,15 +139,7 @@ class HostileEntries(unittest.TestCase):
             os.unlink(cfg)
             os.symlink(kept_cfg, cfg)
             before = s.state()
-            pid = s.start_program(INSTALL_DIR + "\\removeapp.exe")
-            box = s.wait_message_box(timeout=30)
-            s.answer(box, IDYES)
-            self.assertEqual(s.wait_exit(30), 0)
-            if s.follow_copy(pid) is None:
-                raise E2EError("no temporary copy")
-            box = s.wait_message_box(timeout=60)
-            lines = box.text.split("\n")
-            s.answer(box, IDOK)
+            lines = s.remove_with_question()
             self.assertEqual(lines[0], "These parts of Quelt could not be removed:")
             self.assertIn(INSTALL_DIR + "\\pages (kept: a link, not followed)", lines)
             gone, _, _, _ = lost(before, s.state())
@@ -160,14 +164,7 @@ class HostileEntries(unittest.TestCase):
                 os.unlink(link)
                 os.symlink(target, link)
             before = s.state()
-            pid = s.start_program(INSTALL_DIR + "\\removeapp.exe")
-            s.answer(s.wait_message_box(timeout=30), IDYES)
-            self.assertEqual(s.wait_exit(30), 0)
-            if s.follow_copy(pid) is None:
-                raise E2EError("no temporary copy")
-            box = s.wait_message_box(timeout=60)
-            lines = box.text.split("\n")
-            s.answer(box, IDOK)
+            lines = s.remove_with_question()
             self.assertEqual(lines[0], "These parts of Quelt could not be removed:")
             for path in (INSTALL_DIR + "\\quelt.cfg", SHORTCUT_DIR + "\\Readme.lnk"):
                 self.assertIn(path + " (kept: a link, not followed)", lines)
