@@ -9,6 +9,7 @@ from harness import IDNO, IDOK, IDYES
 from test_paths import INVALID_NAME, PATH_TOO_LONG
 from test_destination import Destination, wait_until
 from test_shortcut import COMMON_PROGRAMS, IDC_SHORTCUT_DIR, UNINSTALL_KEY, Installing
+from test_versions import FAMILY_95, FAMILY_NT, expected_programs
 
 DIRECTORY = 101
 NOT_ABSOLUTE = ("Type the whole path of the folder: a drive followed by its folders, such as "
@@ -45,12 +46,12 @@ class TypedInstallation(Installing):
 
 
 class TypedDestination(unittest.TestCase):
-    def test_a_typed_new_directory_installs_there_with_its_parent(self):
-        with TypedInstallation(self) as s:
+    def test_a_typed_new_directory_installs_there_with_its_parent(self, mode=None):
+        with TypedInstallation(self, version=mode) as s:
             s.install_dir = "C:\\Typed\\Quelt"
             s.type_destination(s.install_dir)
             page = s.to_finnish()
-            folder = COMMON_PROGRAMS + "\\Quelt"
+            folder = (expected_programs(s, mode) if mode else COMMON_PROGRAMS) + "\\Quelt"
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
             for name in ("quelt.exe", "notes.wri", os.path.join("pages", "text01.tx_")):
@@ -121,6 +122,14 @@ class BesideAnEarlierInstallation(unittest.TestCase):
             self.assertTrue(os.path.isdir(os.path.join(s.drive_c, "Other", "Quelt")))
             self.assertTrue(os.path.isdir(os.path.join(s.drive_c, "Earlier", "Quelt")), "the earlier one stays")
 
+
+
+# A typed destination in each Windows version Wine can report.
+for _mode in FAMILY_95 + FAMILY_NT:
+    def _scenario(self, mode=_mode):
+        self.test_a_typed_new_directory_installs_there_with_its_parent(mode)
+    _scenario.__name__ = "test_a_typed_new_directory_installs_there_in_%s" % _mode
+    setattr(TypedDestination, _scenario.__name__, _scenario)
 
 if __name__ == "__main__":
     unittest.main()
