@@ -55,6 +55,10 @@ side_suite() {
 side_by_side() {
     local t0=$(date +%s) failed=0 i
     make dist >"$log/side-build.log" 2>&1 || { echo "side by side: the build failed ($log/side-build.log)"; return 1; }
+    # ctest lists the tests of a rebuilt test program on its first run and writes the list into
+    # the build tree: listed once here, so that three suites starting at once do not write and
+    # read that file together.
+    { ctest --test-dir build/native -N && ctest --test-dir build/win -N; } >>"$log/side-build.log" 2>&1
     export -f side_suite
     export cores jobs log
     for i in 1 2 3; do

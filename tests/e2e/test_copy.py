@@ -54,9 +54,13 @@ def read(path):
 class Copying(Session):
     """A session at the copy page: SETUP.EXE from its medium, agreed, Next on the destination."""
 
-    def __init__(self, test, drive=None, prepare=None, medium_letter="d", directory=None, before_start=None):
+    def __init__(self, test, drive=None, prepare=None, medium_letter="d", directory=None, before_start=None,
+                 fails_early=False):
         super().__init__(test.id())
         self.test = test
+        # fails_early: the copy is expected to fail within its first rows, so its page may have
+        # ended before a loaded machine lets the driver see it: the scenario waits for the failure.
+        self.fails_early = fails_early
         self.drive = drive
         self.prepare = prepare
         self.medium_letter = medium_letter
@@ -83,11 +87,16 @@ class Copying(Session):
         if self.directory:
             self.browse_into(destination, *self.directory)
         self.click(destination.hwnd, IDOK)
-        # An existing directory is confirmed on the destination page, before the copy.
-        box = self.message_box(timeout=1.0)
+        # An existing directory is confirmed after "Next", before the copy: the first window that
+        # comes up is that question, the copy page, or (for a copy that fails early) its report.
+        first = self.wait_new_window([self.main, agreement, destination], 30)
+        box = self.message_box(timeout=1.0) if first is not None and first.title else None
         if box is not None and box.text.startswith("Directory allready exsist"):
             self.answer(box, IDYES)
-        self.page = self.wait_page(exclude=[agreement, destination])
+        if self.fails_early:
+            self.page, self.shown = None, [agreement, destination]
+            return
+        self.page = self.wait_page(timeout=30, exclude=[agreement, destination])
         self.shown = [agreement, destination, self.page]
 
     def choose_drive(self, destination, root):

@@ -16,9 +16,10 @@ class Planted(Copying):
     """A copy into an existing C:\\Program files\\Quelt where plant(session, base, outside) has put
     its links; outside is a folder of files that stand for what the links point at."""
 
-    def __init__(self, test, plant, mode=None):
+    def __init__(self, test, plant, mode=None, fails_early=False):
         super().__init__(test, prepare=self.plant_links,
-                         before_start=(lambda session: report_version(session, mode)) if mode else None)
+                         before_start=(lambda session: report_version(session, mode)) if mode else None,
+                         fails_early=fails_early)
         self.plant = plant
 
     def plant_links(self, session):
@@ -98,7 +99,7 @@ class LinksAtTheRowsPlaces(unittest.TestCase):
     names the row, and what the run placed before it goes again."""
 
     def refused(self, plant, row, mode=None):
-        with Planted(self, plant, mode) as s:
+        with Planted(self, plant, mode, fails_early=True) as s:
             s.check_refused_at(row)
             for _, dest in ROWS[:row]:
                 self.assertFalse(os.path.exists(os.path.join(s.base, dest)), dest)
