@@ -298,7 +298,10 @@ class Walk:
         if w.kind == "box":
             return self.box_options(s, w, finishing)
         if w.kind == "main":
-            if finishing:
+            # After an answer or "Finnish" the run may be on its way to its closing message, which
+            # a loaded machine is slow to show (a cancel's roll-back, the shell's folder window):
+            # the user waits for it rather than closing the window under it.
+            if finishing or self.closing_may_follow:
                 return [(1, "wait", lambda: time.sleep(0.3))]
             return [(3, "wait", lambda: time.sleep(0.3)), (0.12, "close the main window", close)]
         if w.kind == "copy":
@@ -515,6 +518,7 @@ class Walk:
         s.start_setup(s.medium_root, exe="D:\\SETUP.EXE")
         finishing_actions = 0
         idle_since = time.monotonic()
+        self.closing_may_follow = False
         while True:
             if time.monotonic() - started > WALK_SECONDS:
                 self.failures.append("the run did not end within %d s" % WALK_SECONDS)
@@ -556,6 +560,8 @@ class Walk:
             if w.kind == "destination" and pressed:
                 # "Next" may create this directory, even if no copy follows (the window closed first).
                 self.next_dirs.append(self.install_dir)
+            if w.kind != "main":
+                self.closing_may_follow = w.kind == "box" or (w.kind == "shortcut" and pressed)
             self.act("%s: %s" % (w.kind, name), fn)
             self.settle(s, [(x.hwnd, x.enabled) for x in scene], 0.1 if name == "wait" else 1.5)
         code = s.wait_exit(EXIT_SECONDS)
