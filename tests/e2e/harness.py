@@ -630,14 +630,16 @@ class Session:
                            (cls, title, timeout, self.windows()))
         return w
 
-    def main_window(self, timeout=10):
+    # A program's first window and each next page may be slow to come on a machine loaded by
+    # several whole suites: these limits bound the waits for a state, never pace a scenario.
+    def main_window(self, timeout=60):
         self.main = self.wait_window("SETUP", "SETUP", timeout=timeout)
         return self.main
 
-    def wait_page(self, timeout=10, exclude=()):
+    def wait_page(self, timeout=30, exclude=()):
         """A page: the caption-less dialog owned by the main window."""
         if self.main is None:
-            self.main_window(timeout)
+            self.main_window(max(timeout, 60))
         return self.wait_window("#32770", "", owner=self.main.hwnd, timeout=timeout, exclude=exclude)
 
     def wait_new_window(self, known, timeout):

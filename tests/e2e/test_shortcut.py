@@ -80,7 +80,7 @@ class Installing(Session):
     def button_text(self, page):
         return {c.id: c.text for c in self.controls(page.hwnd)}.get(IDOK)
 
-    def next_page(self, button_text, timeout=20):
+    def next_page(self, button_text, timeout=60):
         """The next page, known by the text of its button 1."""
         page = self.wait_page(timeout=timeout, exclude=self.seen)
         self.seen.append(page)
