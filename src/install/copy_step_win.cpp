@@ -13,6 +13,7 @@
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
+#include "state/windows_family.h"
 
 // Names taken by something else are skipped for fresh ones; past this many
 // in one row the folder is not one the setup can work in.
@@ -386,22 +387,13 @@ static bool keepEarlierFile(int row) {
     return false;
 }
 
-typedef BOOL(WINAPI *MoveFileExFunction)(LPCSTR from, LPCSTR to, DWORD flags);
-
 // The checked file takes the row's name. The NT family replaces a file still
-// at the name in one step; the 95 family has no replacing rename, so such a
-// file is deleted first, and its backup makes the gap harmless.
+// at the name in one step (MoveFileExA through the loader's table); the 95
+// family has no replacing rename, so such a file is deleted first, and its
+// backup makes the gap harmless.
 static bool giveTemporaryItsName() {
-    static MoveFileExFunction moveFileEx = nullptr;
-    static bool looked = false;
-    if (!looked) {
-        looked = true;
-        HMODULE kernel = GetModuleHandleA("kernel32");
-        if (kernel && !(GetVersion() & 0x80000000u))
-            moveFileEx = reinterpret_cast<MoveFileExFunction>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "MoveFileExA")));
-    }
-    if (moveFileEx) return moveFileEx(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!isWindows95Family(GetVersion()))
+        return systemDll::MoveFileExA(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
     if (!isLinkEntry(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGoneError(GetLastError())) return false;
     return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
 }
