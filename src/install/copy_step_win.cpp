@@ -8,6 +8,9 @@
 #include "install/crc32.h"
 #include "install/link_check_win.h"
 #include "install/manifest.h"
+#include "install/registration_details_win.h"
+#include "install/run_journal.h"
+#include "install/run_journal_win.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
 #include "state/setup_state.h"
@@ -154,7 +157,7 @@ static void removeEndedPayloadFolders() {
     FindClose(search);
 }
 
-// ---- spare files in the installation ------------------------------------------
+// ---- the run journal ---------------------------------------------------------
 
 // installDir, or installDir with a subfolder slot.
 static bool folderOfSlot(char (&folder)[COPY_PATH_SIZE], int slot) {
@@ -162,45 +165,157 @@ static bool folderOfSlot(char (&folder)[COPY_PATH_SIZE], int slot) {
     return manifestSubfolderPath(folder, sizeof folder, setup.installDir, slot);
 }
 
-enum SpareHandling { SPARES_AT_START, SPARES_AT_COMMIT };
-
-// The spare row files in the installation's three folders. At the start the
-// temporary ones an ended run left go, and its backups are taken up, one per
-// row, as this run's: they hold the installation from before that run. At the
-// commit every spare file goes. A folder that is a link is not looked into,
-// and a link at a spare name stays where it is.
-static void handleSpareFiles(SpareHandling handling) {
-    for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot) {
-        char folder[COPY_PATH_SIZE], pattern[COPY_PATH_SIZE];
-        if (!folderOfSlot(folder, slot) || (slot >= 0 && isLinkEntry(folder))) continue;
-        if (!formatText(pattern, "%s\\~qs*", folder)) continue;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA(pattern, &found);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            SpareKind kind;
-            const int row = spareNameRow(found.cFileName, &kind);
-            if (row < 0 || manifestRowFolder(row) != slot || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-            char path[COPY_PATH_SIZE];
-            if (!formatText(path, "%s\\%s", folder, found.cFileName)) continue;
-            if (handling == SPARES_AT_START && kind == SPARE_BACKUP) {
-                // Only a plain file can hold an earlier installation's file.
-                const DWORD attributes = GetFileAttributesA(path);
-                const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES &&
-                                       !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLinkEntry(path);
-                if (setup.rowBackupNonce[row] < 0 && plainFile)
-                    setup.rowBackupNonce[row] = int32_t(spareNameNonce(found.cFileName));
-                continue;
-            }
-            removeFile(path);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
+static bool isPlainFile(const char *path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLinkEntry(path);
 }
 
-static bool backupPath(char (&path)[COPY_PATH_SIZE], int row) {
-    return setup.rowBackupNonce[row] >= 0 &&
-           manifestSparePath(path, sizeof path, setup.installDir, row, uint32_t(setup.rowBackupNonce[row]), SPARE_BACKUP);
+// The size and CRC-32 of a file's bytes, read through one handle that lets
+// others read but not write meanwhile. False when it cannot be read whole.
+static bool measureFile(const char *path, uint32_t *size, uint32_t *crc) {
+    static unsigned char buffer[64 * 1024];
+    HANDLE file = openFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    uint32_t sum = CRC32_START, total = 0;
+    bool read = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) read = false;
+        if (!read || got == 0) break;
+        sum = crc32Update(sum, buffer, got);
+        total += got;
+    }
+    CloseHandle(file);
+    *size = total;
+    *crc = sum;
+    return read;
+}
+
+static bool fileHoldsBytes(const char *path, uint32_t size, uint32_t crc) {
+    uint32_t measuredSize = 0, measuredCrc = 0;
+    return isPlainFile(path) && measureFile(path, &measuredSize, &measuredCrc) && measuredSize == size &&
+           measuredCrc == crc;
+}
+
+// What a file at path is to a roll-back: missing, the recorded bytes,
+// other bytes (not the run's any more), or not readable now (in use).
+enum FileStanding { FILE_MISSING, FILE_RECORDED, FILE_OTHER, FILE_UNREADABLE };
+static FileStanding fileStanding(const char *path, uint32_t size, uint32_t crc) {
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGoneError(GetLastError())) return FILE_MISSING;
+    if (!isPlainFile(path)) return FILE_OTHER;
+    uint32_t measuredSize = 0, measuredCrc = 0;
+    if (!measureFile(path, &measuredSize, &measuredCrc)) return FILE_UNREADABLE;
+    return measuredSize == size && measuredCrc == crc ? FILE_RECORDED : FILE_OTHER;
+}
+
+// Whether the journal names path as a file placed by this run or the ended run it continues.
+static bool journalPlaced(const char *path) {
+    for (int place = 0; place < journalLength(); ++place) {
+        const JournalEntry &entry = journalEntryAt(place);
+        if (entry.kind == JOURNAL_PLACED && samePath(entry.path, path)) return true;
+    }
+    return false;
+}
+
+static bool journalComplete() {
+    for (int place = 0; place < journalLength(); ++place)
+        if (journalEntryAt(place).kind == JOURNAL_COMPLETE) return true;
+    return false;
+}
+
+// What a complete run leaves aside goes: each backup still holding the bytes
+// it was recorded with, and the temporary files. Then the journal goes.
+static void settleCompleteJournal() {
+    for (int place = 0; place < journalLength(); ++place) {
+        const JournalEntry &entry = journalEntryAt(place);
+        if (entry.kind == JOURNAL_ASIDE && fileHoldsBytes(entry.other, entry.size, entry.crc)) removeFile(entry.other);
+        if (entry.kind == JOURNAL_TEMPORARY && isPlainFile(entry.path)) removeFile(entry.path);
+    }
+    removeJournal();
+}
+
+// Undoes one entry; false when what it names stays (it is then listed).
+static bool undoEntry(const JournalEntry &entry, char *unremoved, size_t size) {
+    switch (entry.kind) {
+    case JOURNAL_TEMPORARY:
+        if (isPlainFile(entry.path) && !removeFile(entry.path)) break;
+        return true;
+    case JOURNAL_PLACED: {
+        // A placed file goes only while it is the bytes placed; a changed one
+        // is not the run's any more and stays unnamed. One in use stays listed.
+        const FileStanding standing = fileStanding(entry.path, entry.size, entry.crc);
+        if (standing == FILE_MISSING || standing == FILE_OTHER) return true;
+        if (standing == FILE_RECORDED && removeFile(entry.path)) return true;
+        break;
+    }
+    case JOURNAL_LINK:
+        if (GetFileAttributesA(entry.path) == INVALID_FILE_ATTRIBUTES) return true;
+        if (isPlainFile(entry.path) && removeFile(entry.path)) return true;
+        break;
+    case JOURNAL_ASIDE: {
+        // Put back only when the backup is the bytes that were renamed aside,
+        // and only onto a free name: while the name is still taken (this
+        // run's file could not be removed, and is listed) the backup waits.
+        const FileStanding standing = fileStanding(entry.other, entry.size, entry.crc);
+        if (standing == FILE_MISSING || standing == FILE_OTHER) return true;
+        if (GetFileAttributesA(entry.path) != INVALID_FILE_ATTRIBUTES) return false;
+        if (standing == FILE_RECORDED && MoveFileA(entry.other, entry.path)) return true;
+        listUnremovedFile(unremoved, size, entry.other);
+        return false;
+    }
+    case JOURNAL_FOLDER:
+        // Only an empty folder goes; one that holds something else stays, and is nobody's loss.
+        if (GetFileAttributesA(entry.path) == INVALID_FILE_ATTRIBUTES) return true;
+        removeFolder(entry.path);
+        return true;
+    default: return true;
+    }
+    listUnremovedFile(unremoved, size, entry.path);
+    return false;
+}
+
+// Undoes the journal from its last entry to its first and removes it. What
+// could not be undone stays in the journal, so that a later run can finish
+// it. True when everything was undone.
+static bool undoJournal(char *unremoved, size_t size) {
+    static JournalEntry kept[JOURNAL_ENTRY_LIMIT];
+    int keptCount = 0;
+    const int count = journalLength();
+    for (int place = count - 1; place >= 0; --place) {
+        const JournalEntry &entry = journalEntryAt(place);
+        if (!undoEntry(entry, unremoved, size)) kept[keptCount++] = entry;
+    }
+    // The run's own entry stays first in front of what is kept.
+    if (keptCount > 0 && journalEntryAt(0).kind == JOURNAL_RUN) kept[keptCount++] = journalEntryAt(0);
+    if (keptCount == 0) {
+        removeJournal();
+        return true;
+    }
+    // Written back in their first order: kept holds them last first.
+    for (int low = 0, high = keptCount - 1; low < high; ++low, --high) {
+        const JournalEntry swapped = kept[low];
+        kept[low] = kept[high];
+        kept[high] = swapped;
+    }
+    rewriteJournal(kept, keptCount);
+    return false;
+}
+
+static bool journalNamesInstallDir() {
+    return journalLength() > 0 && journalEntryAt(0).kind == JOURNAL_RUN &&
+           samePath(journalEntryAt(0).path, setup.installDir);
+}
+
+bool beginRunJournal() {
+    if (journalLength() > 0 && journalComplete()) settleCompleteJournal();
+    if (journalLength() > 0 && !journalNamesInstallDir()) {
+        // An ended run into another directory is not this installation's: it is undone first.
+        static char unremoved[MESSAGE_TEXT_SIZE];
+        copyText(unremoved, UNREMOVED_FILES_HEADING);
+        if (!undoJournal(unremoved, sizeof unremoved)) removeJournal();
+    }
+    if (journalLength() > 0) return true;
+    return appendJournalPath(JOURNAL_RUN, setup.installDir, "", GetCurrentProcessId());
 }
 
 static void clearRecord() {
@@ -215,16 +330,16 @@ void beginCopy() {
     setup.payloadFolder[0] = 0;
     drawSpareNonce();
     removeEndedPayloadFolders();
+    beginRunJournal();
     SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
     static const uint32_t madeBits[SUBFOLDER_COUNT] = {MADE_PAGES_FOLDER, MADE_AUDIO_FOLDER};
     setup.madeFolders &= ~(MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER);
     for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) {
         char folder[COPY_PATH_SIZE];
         // A folder that exists already is no error: installing again is allowed.
-        if (manifestSubfolderPath(folder, sizeof folder, setup.installDir, slot) && CreateDirectoryA(folder, &security))
+        if (manifestSubfolderPath(folder, sizeof folder, setup.installDir, slot) && makeJournaledFolder(folder, &security))
             setup.madeFolders |= madeBits[slot];
     }
-    handleSpareFiles(SPARES_AT_START);
 }
 
 // ---- one row ---------------------------------------------------------------
@@ -280,7 +395,8 @@ static bool extractPayload(int row) {
 static bool nextTemporaryName(int row) {
     std::memset(setup.copyTemporary, 0, sizeof setup.copyTemporary);
     return manifestSparePath(setup.copyTemporary, sizeof setup.copyTemporary, setup.installDir, row, setup.spareNonce,
-                             SPARE_TEMPORARY);
+                             SPARE_TEMPORARY) &&
+           appendJournalPath(JOURNAL_TEMPORARY, setup.copyTemporary);
 }
 
 // The expansion from an opened source into a new temporary file. The LZ
@@ -292,6 +408,7 @@ static bool expandInto(int row, INT source) {
         HANDLE destinationFile = openFile(setup.copyTemporary, GENERIC_WRITE, 0, CREATE_NEW);
         if (destinationFile == INVALID_HANDLE_VALUE) {
             if (!nameTaken(GetLastError())) return false;
+            dropLastJournalEntry();  // the name is somebody else's
             drawSpareNonce();
             continue;
         }
@@ -331,6 +448,7 @@ static bool copyRow(int row) {
         const bool taken = nameTaken(error) ||
                            (error == ERROR_ACCESS_DENIED && GetFileAttributesA(setup.copyTemporary) != INVALID_FILE_ATTRIBUTES);
         if (!taken) return false;
+        dropLastJournalEntry();  // the name is somebody else's
         drawSpareNonce();
     }
     return false;
@@ -358,17 +476,20 @@ static bool placedBytesMatch(int row) {
 }
 
 // The earlier file of the row's name is renamed aside to its backup name (a
-// rename keeps its bytes and attributes and never writes into it). A row that
-// has a backup already, taken up from an interrupted run, keeps that one: the
-// file at the name is that run's, and the new file replaces it.
+// rename keeps its bytes and attributes and never writes into it), journaled
+// first with the size and CRC-32 of its bytes: a roll-back puts back only
+// those bytes. A file the journal names as placed (by the ended run this one
+// continues) is the product's own and is simply replaced.
 static bool keepEarlierFile(int row) {
     const DWORD attributes = GetFileAttributesA(setup.copyTo);
     if (attributes == INVALID_FILE_ATTRIBUTES) return isGoneError(GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    if (setup.rowBackupNonce[row] >= 0) {
+    if (journalPlaced(setup.copyTo)) {
         clearReadOnly(setup.copyTo);
         return true;
     }
+    uint32_t size = 0, crc = 0;
+    if (!measureFile(setup.copyTo, &size, &crc)) return false;  // held by a running program, say
     for (int attempt = 0; attempt < SPARE_ATTEMPTS; ++attempt) {
         char backup[COPY_PATH_SIZE];
         if (!manifestSparePath(backup, sizeof backup, setup.installDir, row, setup.spareNonce, SPARE_BACKUP)) return false;
@@ -376,6 +497,7 @@ static bool keepEarlierFile(int row) {
         // finds the name taken after all (a dangling link) tries another.
         const bool taken = GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError());
         if (!taken) {
+            if (!appendJournalPath(JOURNAL_ASIDE, setup.copyTo, backup, size, crc)) return false;
             if (MoveFileA(setup.copyTo, backup)) {
                 setup.rowBackupNonce[row] = int32_t(setup.spareNonce);
                 return true;
@@ -385,6 +507,12 @@ static bool keepEarlierFile(int row) {
         drawSpareNonce();
     }
     return false;
+}
+
+// The row's file is journaled as placed, with the bytes the manifest records,
+// before it takes its name.
+static bool journalPlacedRow(int row) {
+    return appendJournalPath(JOURNAL_PLACED, setup.copyTo, "", placedBytes[row].size, placedBytes[row].crc32);
 }
 
 // The checked file takes the row's name. The NT family replaces a file still
@@ -422,7 +550,7 @@ bool placeCopyRow(int row) {
     }
     bool placed = rowIsExpanded(row) ? expandRow(row) : copyRow(row);
     if (placed) clearReadOnly(setup.copyTemporary);
-    placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && giveTemporaryItsName();
+    placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && journalPlacedRow(row) && giveTemporaryItsName();
     if (placed) {
         setup.rowPlaced[row] = 1;
     } else if (setup.copyTemporary[0]) {
@@ -449,63 +577,32 @@ bool finishCopy() {
     return true;
 }
 
-// installDir's parent, cut at its last separator (never at a trail byte).
-static bool cutLastFolder(char *path) {
-    char *separator = lastSeparator(path);
-    if (!separator || separator - path < 3) return false;
-    *separator = 0;
-    return true;
-}
-
 void rollBackCopy() {
     // A list of its own: messageText may hold the report of the failure.
     static char unremoved[MESSAGE_TEXT_SIZE];
     copyText(unremoved, UNREMOVED_FILES_HEADING);
     bool anyLeft = false;
-    for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        char path[COPY_PATH_SIZE], backup[COPY_PATH_SIZE];
-        const bool hasBackup = backupPath(backup, row);
-        if (!setup.rowPlaced[row] && !hasBackup) continue;
-        if (!manifestDestinationPath(path, sizeof path, setup.installDir, row)) continue;
-        // This run's file (or an interrupted run's, where a backup was taken
-        // up) goes first, so that the earlier file gets its name back.
-        if (!removeFile(path)) {
-            listUnremovedFile(unremoved, sizeof unremoved, path);
-            anyLeft = true;
-            continue;  // its backup stays, and a later run puts it back
-        }
-        if (hasBackup && (isLinkEntry(backup) || !MoveFileA(backup, path))) {
-            listUnremovedFile(unremoved, sizeof unremoved, backup);
-            anyLeft = true;
-        }
+    if (journalLength() > 0 && journalComplete()) {
+        settleCompleteJournal();
+    } else if (journalLength() > 0) {
+        anyLeft = !undoJournal(unremoved, sizeof unremoved);
     }
     clearRecord();
-    static const uint32_t slotBits[SUBFOLDER_COUNT] = {MADE_PAGES_FOLDER, MADE_AUDIO_FOLDER};
-    for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot) {
-        char folder[COPY_PATH_SIZE];
-        if ((setup.madeFolders & slotBits[slot]) && folderOfSlot(folder, slot) && removeFolder(folder))
-            setup.madeFolders &= ~slotBits[slot];
-    }
-    if ((setup.madeFolders & MADE_INSTALL_DIR) && removeFolder(setup.installDir)) {
-        setup.madeFolders &= ~MADE_INSTALL_DIR;
-        char parent[COPY_PATH_SIZE];
-        copyText(parent, setup.installDir);
-        for (; setup.madeParents > 0 && cutLastFolder(parent) && removeFolder(parent); --setup.madeParents) {
-        }
-    }
+    setup.madeFolders = 0;
+    setup.madeParents = 0;
     removePayloadFolder();
     if (anyLeft) {
         HWND owner = GetActiveWindow();
-        MessageBoxA(owner ? owner : setup.mainWindow, unremoved, "Setup canceled", MB_OK | MB_ICONWARNING);
+        const char *caption = setup.runEnding == RUN_FAILED ? "Setup error" : "Setup canceled";
+        MessageBoxA(owner ? owner : setup.mainWindow, unremoved, caption, MB_OK | MB_ICONWARNING);
     }
 }
 
 void commitPlacedRows() {
-    for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        char backup[COPY_PATH_SIZE];
-        if (backupPath(backup, row)) removeFile(backup);
-    }
+    // The record of the installation is written before the journal says the
+    // run is complete; only then may what was kept aside go.
+    writeInstallRecord();
+    appendJournalPath(JOURNAL_COMPLETE, "");
+    settleCompleteJournal();
     clearRecord();
-    // Backups beside those this run took up, which more than one interrupted run may leave.
-    handleSpareFiles(SPARES_AT_COMMIT);
 }

@@ -16,6 +16,12 @@ extern uint32_t (*spareNonceSource)();
 // backups an interrupted run kept, and makes the two subfolders, noting in
 // madeFolders those this run made.
 void beginCopy();
+// The start of the run's changes on disk: a journal an ended run left into
+// another directory is undone, one left into this directory is continued (its
+// folders and files count as this run's), and a new journal is written and
+// flushed. The destination page calls it before it makes a folder; beginCopy
+// calls it too. False when the journal cannot be written: the run must not go on.
+bool beginRunJournal();
 // Places one row: copyFrom, copyTo name it for a report. False when the row
 // failed; the run's earlier rows and backups stay recorded for the roll-back.
 bool placeCopyRow(int row);

@@ -7,6 +7,8 @@
 #include "install/manifest.h"
 #include "install/registration.h"
 #include "install/registration_details.h"
+#include "install/run_journal.h"
+#include "install/run_journal_win.h"
 #include "state/constants.h"
 #include "state/registry_text_win.h"
 #include "state/setup_state.h"
@@ -37,6 +39,8 @@ static DWORD madeRecord(HKEY key, const char *installDir) {
     int parents = setup.madeParents;
     static char earlier[REGISTRY_TEXT_SIZE];
     if (readRegistryText(key, "InstallLocation", earlier)) {
+        // The record of paths is the earlier installation's alone when it lay elsewhere.
+        if (lstrcmpiA(earlier, installDir) != 0) RegDeleteValueA(key, RECORD_VALUE);
         DWORD record = 0, type = 0, size = sizeof record;
         if (lstrcmpiA(earlier, installDir) == 0 &&
             RegQueryValueExA(key, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) ==
@@ -104,4 +108,31 @@ bool writeUninstallDetails(HKEY base, const char *installDir) {
     }
     RegCloseKey(key);
     return allSet;
+}
+
+bool writeInstallRecord() {
+    static InstallRecord record;
+    static uint8_t bytes[RECORD_BYTE_LIMIT];
+    HKEY entry = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY_PATH, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &entry) !=
+        ERROR_SUCCESS)
+        return false;
+    // The earlier runs' record (the registration removed it when it was another
+    // directory's); a damaged one counts as none, its paths are this run's anew.
+    DWORD type = 0, size = sizeof bytes;
+    if (RegQueryValueExA(entry, RECORD_VALUE, nullptr, &type, bytes, &size) != ERROR_SUCCESS || type != REG_BINARY ||
+        !decodeInstallRecord(bytes, size, record))
+        record.count = 0;
+    bool whole = true;
+    for (int place = 0; place < journalLength(); ++place) {
+        const JournalEntry &made = journalEntryAt(place);
+        if (made.kind != JOURNAL_FOLDER && made.kind != JOURNAL_LINK && made.kind != JOURNAL_PLACED) continue;
+        if (!mergeRecordEntry(record, made)) whole = false;
+    }
+    const size_t length = encodeInstallRecord(record, bytes, sizeof bytes);
+    whole = length > 0 &&
+            RegSetValueExA(entry, RECORD_VALUE, 0, REG_BINARY, bytes, DWORD(length)) == ERROR_SUCCESS && whole;
+    RegFlushKey(entry);
+    RegCloseKey(entry);
+    return whole;
 }

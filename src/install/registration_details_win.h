@@ -10,3 +10,7 @@ bool writeUninstallDetails(HKEY base, const char *installDir);
 // setup.madeParents) into the uninstall entry again, once the shortcut page
 // has made the shortcut folder after the registration. True when it was set.
 bool recordMadeFolders();
+// Merges the folders, links and placed files of the run journal into the
+// uninstall entry's record of paths (install/run_journal.h) and flushes it.
+// False when the entry is missing or the record could not take everything.
+bool writeInstallRecord();

@@ -62,6 +62,7 @@ LRESULT onCopyCancel(HWND page, WORD, WORD, LPARAM) {
 // back as it was before the report is shown.
 static void reportCopyFailure() {
     killCurrentStep();
+    setup.runEnding = RUN_FAILED;  // the roll-back's warning is captioned as the failure it follows
     rollBackCopy();
     formatCopyFailure(setup.messageText, sizeof setup.messageText, setup.copyFrom, setup.copyTo);
     MessageBoxA(setup.copyPage, setup.messageText, "Error", MB_OK | MB_ICONERROR);

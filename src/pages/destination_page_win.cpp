@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "install/copy_step_win.h"
+#include "install/run_journal.h"
+#include "install/run_journal_win.h"
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
@@ -137,34 +140,33 @@ static bool goesOnBesideEarlierInstallation(HWND page) {
 }
 
 // The folders above a typed installDir that do not exist yet are made first,
-// one level at a time, and counted: they are this run's as much as the
-// directory. (A browsed directory's parents are the ones the browser listed,
-// or the new-folder items walked into, which the question below covers.)
-static void makeParentFolders() {
+// one level at a time, each journaled before it is made: they are this run's
+// as much as the directory. (A browsed directory's parents are the ones the
+// browser listed, or the new-folder items walked into, which the question
+// below covers.) With path given, only counts those that are missing.
+static int makeParentFolders(char *path, bool make) {
     static size_t ends[MAX_PARENT_FOLDERS];
-    const int count = parentFolderEnds(setup.installDir, ends, MAX_PARENT_FOLDERS);
-    setup.madeParents = 0;
+    const int count = parentFolderEnds(path, ends, MAX_PARENT_FOLDERS);
+    int missing = 0;
+    if (make) setup.madeParents = 0;
     for (int level = 0; level < count; ++level) {
-        const char kept = setup.installDir[ends[level]];
-        setup.installDir[ends[level]] = 0;
-        if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) ++setup.madeParents;
-        setup.installDir[ends[level]] = kept;
+        const char kept = path[ends[level]];
+        path[ends[level]] = 0;
+        if (!make) {
+            missing += GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+        } else if (makeJournaledFolder(path, &setup.dirSecurity)) {
+            ++setup.madeParents;
+        }
+        path[ends[level]] = kept;
     }
+    return missing;
 }
 
-// The run goes no further: the parents it made go again, deepest first.
-static void removeParentFolders() {
-    static size_t ends[MAX_PARENT_FOLDERS];
-    const int count = parentFolderEnds(setup.installDir, ends, MAX_PARENT_FOLDERS);
-    const int first = setup.madeParents < count ? count - setup.madeParents : 0;
-    for (int level = count - 1; level >= first; --level) {
-        const char kept = setup.installDir[ends[level]];
-        setup.installDir[ends[level]] = 0;
-        RemoveDirectoryA(setup.installDir);
-        setup.installDir[ends[level]] = kept;
-    }
-    setup.madeParents = 0;
-}
+// The uninstall record names each folder the setup makes: no more parents
+// are made than it can hold, which is refused before anything is made.
+static const char TOO_MANY_PARENTS_TEXT[] =
+    "Setup cannot make more than %d folders above the installation directory. "
+    "Choose a directory below a folder that exists.";
 
 static LRESULT onNext(HWND page) {
     bool typedTaken = false;
@@ -179,17 +181,27 @@ static LRESULT onNext(HWND page) {
         MessageBeep(SIMPLE_BEEP);
         return 1;
     }
+    if (typedTaken && makeParentFolders(setup.browsePath, false) > RECORD_PARENT_LIMIT) {
+        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
+        warn(page, setup.messageText);
+        return 1;
+    }
     copyText(setup.installDir, setup.browsePath);
     EndDialog(page, 0);
     setup.madeFolders &= ~MADE_INSTALL_DIR;
-    if (typedTaken) makeParentFolders();
-    if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
+    // Nothing is made before the journal of the run is on the disk.
+    if (!beginRunJournal()) {
+        armStep(STEP_FAILED, STEP_PERIOD_MS);
+        return 0;
+    }
+    if (typedTaken) makeParentFolders(setup.installDir, true);
+    if (makeJournaledFolder(setup.installDir, &setup.dirSecurity)) {
         setup.madeFolders |= MADE_INSTALL_DIR;
     } else {
         // The page has already ended and is hidden; the question is owned by it
         // all the same, and no step is armed while it is open.
         if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
-            removeParentFolders();
+            // The cancel's roll-back removes the parents this run made.
             armStep(STEP_CANCELLED, STEP_PERIOD_MS);
             return 0;
         }

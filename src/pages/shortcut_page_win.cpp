@@ -8,6 +8,7 @@
 
 #include "install/copy_step_win.h"
 #include "install/registration_details_win.h"
+#include "install/run_journal_win.h"
 #include <cstring>
 
 #include "install/registration_win.h"
@@ -121,7 +122,7 @@ static void finishInstallation(bool named) {
     if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
     if (!named || !copyText(setup.shortcutDir, setup.programsDir)) setup.shortcutDir[0] = 0;
     // A folder that exists already is simply used.
-    if (named && CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity)) setup.madeFolders |= MADE_SHORTCUT_DIR;
+    if (named && makeJournaledFolder(setup.shortcutDir, &setup.dirSecurity)) setup.madeFolders |= MADE_SHORTCUT_DIR;
     outcome.registered = registerProduct();
     if (named) {
         copyText(setup.shortcutDir, setup.programsDir);
@@ -130,6 +131,8 @@ static void finishInstallation(bool named) {
             const ShortcutRow &shortcut = shortcutRows[row];
             bool paths = joinDirect(setup.shortcutDir, setup.programsDir, shortcut.linkName) &&
                          joinDirect(setup.targetPath, setup.installDir, shortcut.target);
+            // Journaled before it is written, so that a roll-back or the uninstaller finds it.
+            paths = paths && appendJournalPath(JOURNAL_LINK, setup.shortcutDir, setup.targetPath);
             outcome.shortcutWritten[row] =
                 paths && SUCCEEDED(writeShortcut(setup.targetPath, setup.shortcutDir, shortcut.description));
             copyText(setup.shortcutDir, setup.programsDir);

@@ -13,7 +13,8 @@ struct CancelQuestionText {
 static const CancelQuestionText cancelQuestionTexts[] = {
     {"Are you sure you want to cancel the setup?", "Question"},
     {"Are you sure you want to cancel the setup?\nAll installed files will be removed.", "Question"},
-    {"Cancel creating the shortcuts?", "Confirmation"},
+    // Yes takes the installed files back, as on the copy page.
+    {"Cancel creating the shortcuts?\nAll installed files will be removed.", "Confirmation"},
 };
 static_assert(sizeof cancelQuestionTexts / sizeof cancelQuestionTexts[0] == CANCEL_QUESTION_COUNT,
               "one text per question");

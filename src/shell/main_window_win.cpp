@@ -4,6 +4,8 @@
 #include <commctrl.h>
 
 #include "res/resource.h"
+#include "install/run_journal.h"
+#include "install/run_journal_win.h"
 #include "shell/backdrop_win.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -15,8 +17,19 @@
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+    // One setup or uninstaller of the product at a time: they share the
+    // installation, its entry and the run journal.
+    if (!takeRunMutex()) {
+        setup.runEnding = RUN_REFUSED;
+        MessageBoxA(nullptr, SETUP_BUSY_TEXT, "Setup", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     // A source directory that cannot be used ends the run before anything starts.
     if (!prepareSourceDir(arguments)) return 0;
+    // The journal of a run that was ended from outside: this run undoes it on
+    // a cancel or failure, or continues it into the same directory.
+    loadEndedJournal();
+    setup.endedRunFound = journalLength() > 0 || journalWasDamaged();
 
     LoadStringA(instance, IDS_CLASS_NAME, setup.className, sizeof setup.className);
     setup.instance = instance;

@@ -2,6 +2,7 @@
 // WM_TIMER handler performs it.
 #include <windows.h>
 
+#include "install/copy_step_win.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
@@ -58,6 +59,15 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         // No step is pending while the closing message is up.
         killFiredStep(first);
         setup.closing = 1;
+        // Whatever page ended the run, a cancel or a failure takes back what the
+        // journal names (this run's changes and those of an ended run it
+        // continued) before the message says so; a second roll-back does nothing.
+        if (first == STEP_DONE) {
+            setup.runEnding = RUN_INSTALLED;
+        } else {
+            if (setup.runEnding == RUN_GOING) setup.runEnding = first == STEP_FAILED ? RUN_FAILED : RUN_CANCELLED;
+            rollBackCopy();
+        }
         // The shell's folder window, opened by "Finnish", took the foreground:
         // the closing message takes it back, so that it is in front and has the keys.
         MessageBoxA(setup.mainWindow, closing.text, closing.caption, closing.type | MB_SETFOREGROUND);

@@ -18,6 +18,12 @@ struct ProgressBar {
     HGDIOBJ previousBrush;
 };
 
+// How the run ended, set once its end is decided (the closing message and the
+// exit code say it): still going, installed, rolled back after a failure,
+// cancelled by the user, or refused before it changed anything (another
+// setup or the uninstaller runs, the journal cannot be written).
+enum RunEnding { RUN_GOING = 0, RUN_INSTALLED, RUN_FAILED, RUN_CANCELLED, RUN_REFUSED };
+
 struct SetupState {
     // start-up and main window
     HINSTANCE instance;
@@ -28,6 +34,8 @@ struct SetupState {
     int32_t screenHeight;
     UINT_PTR currentTimer;
     int32_t closing;  // a closing message is up or was shown: no further step happens
+    int32_t runEnding;        // RunEnding
+    int32_t endedRunFound;    // 1: the journal of an ended run was found at the start (undone or continued)
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "dialog_finder.h"
+#include "install/run_journal_win.h"
 #include "install/copy_step_win.h"
+#include "install/crc32.h"
 #include "install/manifest.h"
+#include "install/run_journal.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
@@ -302,6 +305,10 @@ protected:
     std::string root, medium, install;
 
     void SetUp() override {
+        // The journal of this test process, apart from those of tests beside it.
+        static std::string journalKey = "SOFTWARE\\Quelt setup journal test " + std::to_string(GetCurrentProcessId());
+        journalKeyPath = journalKey.c_str();
+        removeJournal();
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof temp, temp);
         root = std::string(temp) + "quelt-copy-" + std::to_string(GetCurrentProcessId());
@@ -322,7 +329,10 @@ protected:
         setup.madeParents = 0;
         spareNonceSource = platformNonce;
     }
-    void TearDown() override { removeTree(root); }
+    void TearDown() override {
+        removeTree(root);
+        removeJournal();
+    }
 
     void makeSubfolders() const {
         CreateDirectoryA((install + "\\pages").c_str(), nullptr);
@@ -470,8 +480,9 @@ TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     for (HANDLE file : held) CloseHandle(file);
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_EQ(run.boxes[1].caption, "Setup canceled");
+    // The roll-back undoes the journal from its end: the later row comes first.
     EXPECT_EQ(run.boxes[1].text,
-              "These installed files could not be removed:\n" + installedPath(1) + "\n" + installedPath(4));
+              "These installed files could not be removed:\n" + installedPath(4) + "\n" + installedPath(1));
     EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
     EXPECT_TRUE(exists(installedPath(1)));
     EXPECT_TRUE(exists(installedPath(4)));
@@ -889,13 +900,21 @@ TEST_F(CopyStep, ANameThatIsTakenIsNeverWrittenThroughAndAnotherIsChosen) {
     EXPECT_EQ(nextNonce, 0x104u);
 }
 
-// What an interrupted run over an earlier installation left: its backups of
-// rows 0 to 8 (row 8 caught between its two renames), its own files at rows
-// 0 to 7, temporary files, and payload folders of ended processes in the
-// temporary directory. The next run removes the temporary leftovers at once;
-// cancelled, it gives back the installation from before the interrupted
-// run; completed and committed, it leaves no spare file.
-TEST_F(CopyStep, WhatAnInterruptedRunLeftIsPutBackOrRemoved) {
+// The bytes a medium row places: the medium's stored file.
+std::string placedContent(int row) { return mediumContent(row); }
+
+uint32_t crcOf(const std::string &bytes) { return crc32Update(CRC32_START, bytes.data(), bytes.size()); }
+
+// What a run over an earlier installation that was ended from outside left,
+// written as that run journaled it: backups of rows 0 to 8 (row 8 caught
+// between its two renames), its own files at rows 0 to 7, temporary files,
+// and payload folders of ended processes in the temporary directory. Beside
+// them, files of backup form that no journal names (a stray older copy, or
+// planted), in each of the three folders. The next run reads the journal as
+// a new process would: cancelled, it gives back the installation from before
+// the ended run; completed and committed, it leaves none of the journaled
+// spare files. The planted files are never touched, in either case.
+TEST_F(CopyStep, AnEndedRunIsUndoneOrContinuedByItsJournalAndUnjournaledBackupsStay) {
     if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
     const DWORD ended = endedProcessId();
     ASSERT_NE(ended, 0u);
@@ -905,48 +924,56 @@ TEST_F(CopyStep, WhatAnInterruptedRunLeftIsPutBackOrRemoved) {
     GetEnvironmentVariableA("TMP", previousTmp, sizeof previousTmp);
     SetEnvironmentVariableA("TMP", temp.c_str());
     const std::string endedFolder = temp + "\\QueltSetup." + std::to_string(ended) + ".0";
-    const std::string endedShared = temp + "\\QueltSetup." + std::to_string(ended) + ".1";
     const std::string runningFolder = temp + "\\QueltSetup." + std::to_string(GetCurrentProcessId()) + ".7";
-    const std::string otherForm = temp + "\\QueltSetup." + std::to_string(ended) + ".01";
+    const std::vector<std::string> planted = {
+        spareName(install, 16, 0x16abcd, SPARE_BACKUP),  // the installation directory
+        spareName(install, 3, 0x03abcd, SPARE_BACKUP),   // pages
+        spareName(install, 21, 0x21abcd, SPARE_BACKUP),  // audio
+        spareName(install, 14, 0x14abcd, SPARE_TEMPORARY),
+    };
     for (bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "completed");
         makeSubfolders();
+        removeJournal();
+        ASSERT_TRUE(appendJournalPath(JOURNAL_RUN, install.c_str(), "", ended));
         for (int row = 0; row < MANIFEST_ROWS; ++row) {
             const std::string earlier = "earlier " + std::to_string(row);
             if (row <= 8) {
-                writeFile(spareName(install, row, 0xA0 + row, SPARE_BACKUP), earlier);
-                if (row < 8) writeFile(installedPath(row), "interrupted " + std::to_string(row));
+                const std::string backup = spareName(install, row, 0xA0 + row, SPARE_BACKUP);
+                writeFile(backup, earlier);
+                ASSERT_TRUE(appendJournalPath(JOURNAL_ASIDE, installedPath(row).c_str(), backup.c_str(),
+                                              uint32_t(earlier.size()), crcOf(earlier)));
+                if (row < 8) {
+                    writeFile(installedPath(row), placedContent(row));
+                    ASSERT_TRUE(appendJournalPath(JOURNAL_PLACED, installedPath(row).c_str(), "",
+                                                  placedBytes[row].size, placedBytes[row].crc32));
+                }
             } else {
                 writeFile(installedPath(row), earlier);
             }
         }
-        for (int row : {8, 16, 21}) writeFile(spareName(install, row, 0xBB, SPARE_TEMPORARY), "half");
-        for (const std::string &folder : {endedFolder, endedShared, runningFolder, otherForm}) {
+        for (int row : {8, 16, 21}) {
+            const std::string half = spareName(install, row, 0xBB, SPARE_TEMPORARY);
+            writeFile(half, "half");
+            ASSERT_TRUE(appendJournalPath(JOURNAL_TEMPORARY, half.c_str()));
+        }
+        for (const std::string &path : planted) writeFile(path, "planted");
+        for (const std::string &folder : {endedFolder, runningFolder}) {
             CreateDirectoryA(folder.c_str(), nullptr);
             writeFile(folder + "\\" + sourceName[12], "payload");
-            writeFile(folder + "\\" + sourceName[20], "payload");
         }
-        writeFile(endedShared + "\\other.txt", "another program's");
+        // The next process reads what the ended one wrote.
+        loadEndedJournal();
+        ASSERT_FALSE(journalWasDamaged());
+        ASSERT_EQ(journalLength(), 1 + 9 + 8 + 3);
         CopyRun run;
         run.questionAnswers = {IDYES};
-        int temporariesAtStart = -1;
         run.beforeTick = [&](int row) {
-            if (row == 0) {
-                temporariesAtStart = 0;
-                for (const char *folder : {"", "\\pages", "\\audio"})
-                    for (const std::string &name : filesIn(install + folder)) {
-                        SpareKind kind;
-                        temporariesAtStart += spareNameRow(name.c_str(), &kind) >= 0 && kind == SPARE_TEMPORARY;
-                    }
-            }
             if (cancel && row == 3 && !setup.cancelRequested) pressCancel();
         };
         runCopyPage(run);
-        EXPECT_EQ(temporariesAtStart, 0);
         EXPECT_FALSE(exists(endedFolder));
-        EXPECT_EQ(filesIn(endedShared), std::vector<std::string>{"other.txt"});
-        EXPECT_EQ(filesIn(runningFolder).size(), 2u);
-        EXPECT_EQ(filesIn(otherForm).size(), 2u);
+        EXPECT_EQ(filesIn(runningFolder).size(), 1u);
         if (cancel) {
             EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_CANCELLED});
             for (int row = 0; row < MANIFEST_ROWS; ++row)
@@ -954,12 +981,46 @@ TEST_F(CopyStep, WhatAnInterruptedRunLeftIsPutBackOrRemoved) {
         } else {
             EXPECT_TRUE(run.closingSteps.empty());
             commitPlacedRows();
-            for (int row = FIRST_EXPANDED_ROW; row < MANIFEST_ROWS; ++row)
-                EXPECT_EQ(readFile(installedPath(row)), readFile(originalPath(row))) << row;
+            for (int row = 0; row < MANIFEST_ROWS; ++row) {
+                const std::string placed = readFile(installedPath(row));
+                EXPECT_EQ(placed.size(), placedBytes[row].size) << row;
+                EXPECT_EQ(crcOf(placed), placedBytes[row].crc32) << row;
+            }
         }
-        EXPECT_TRUE(noSpareFiles(install));
+        EXPECT_EQ(journalLength(), 0);
+        loadEndedJournal();
+        EXPECT_EQ(journalLength(), 0) << "the journal's key is gone";
+        // Only the planted files are left of backup or temporary form, untouched.
+        std::vector<std::string> spares;
+        for (const char *folder : {"", "\\pages", "\\audio"})
+            for (const std::string &name : filesIn(install + folder))
+                if (name.rfind("~qs", 0) == 0) spares.push_back(install + folder + "\\" + name);
+        EXPECT_EQ(spares.size(), planted.size());
+        for (const std::string &path : planted) EXPECT_EQ(readFile(path), "planted") << path;
         for (int row = 0; row < MANIFEST_ROWS; ++row) DeleteFileA(installedPath(row).c_str());
-        removeTree(endedShared);
+        removeTree(runningFolder);
     }
     SetEnvironmentVariableA("TMP", previousTmp[0] ? previousTmp : nullptr);
+}
+
+// A backup is put back only when it holds the bytes it was renamed aside
+// with: one changed meanwhile (or put there by someone else under a journaled
+// name) stays where it is, and the row's name is left free.
+TEST_F(CopyStep, ABackupIsPutBackOnlyWhenItsBytesAreTheRecordedOnes) {
+    makeSubfolders();
+    const std::string backup = spareName(install, 16, 0xC0, SPARE_BACKUP);
+    removeJournal();
+    ASSERT_TRUE(appendJournalPath(JOURNAL_RUN, install.c_str()));
+    ASSERT_TRUE(appendJournalPath(JOURNAL_ASIDE, installedPath(16).c_str(), backup.c_str(), 7, crcOf("earlier")));
+    writeFile(backup, "another");  // seven bytes, not the recorded ones
+    loadEndedJournal();
+    rollBackCopy();
+    EXPECT_FALSE(exists(installedPath(16)));
+    EXPECT_EQ(readFile(backup), "another");
+    writeFile(backup, "earlier");
+    ASSERT_TRUE(appendJournalPath(JOURNAL_RUN, install.c_str()));
+    ASSERT_TRUE(appendJournalPath(JOURNAL_ASIDE, installedPath(16).c_str(), backup.c_str(), 7, crcOf("earlier")));
+    rollBackCopy();
+    EXPECT_EQ(readFile(installedPath(16)), "earlier");
+    EXPECT_FALSE(exists(backup));
 }

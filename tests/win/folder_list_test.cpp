@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialog_finder.h"
+#include "install/run_journal_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
 #include "pages/destination_rules.h"
@@ -101,6 +102,10 @@ class FolderTree : public ::testing::Test {
 protected:
     std::string base;
     void SetUp() override {
+        // The journal of this test process, apart from those of tests beside it.
+        static std::string journalKey = "SOFTWARE\\Quelt setup journal test " + std::to_string(GetCurrentProcessId());
+        journalKeyPath = journalKey.c_str();
+        removeJournal();
         setup = SetupState{};
         setup.instance = GetModuleHandleA(nullptr);
         InitCommonControls();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog_finder.h"
+#include "install/run_journal_win.h"
 #include "install/registration.h"
 #include "pages/page_frame_win.h"
 #include "pages/shortcut_page.h"
@@ -121,6 +122,10 @@ protected:
     // keys and folder are fixed, so their tests take turns.
     HANDLE turn = nullptr;
     void SetUp() override {
+        // The journal of this test process, apart from those of tests beside it.
+        static std::string journalKey = "SOFTWARE\\Quelt setup journal test " + std::to_string(GetCurrentProcessId());
+        journalKeyPath = journalKey.c_str();
+        removeJournal();
         turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
         WaitForSingleObject(turn, INFINITE);
         setup = SetupState{};
@@ -241,7 +246,8 @@ TEST_F(ShortcutPage, CancelThenNoKeepsThePageAndCancelThenYesLeavesNothingBehind
         [] {
             HWND box = findMessageBox("Confirmation");
             if (!box) return false;
-            EXPECT_EQ(controlText(box, 0xFFFF), "Cancel creating the shortcuts?");
+            // Yes takes the installed files back, and the question says so.
+            EXPECT_EQ(controlText(box, 0xFFFF), "Cancel creating the shortcuts?\nAll installed files will be removed.");
             PostMessageA(box, WM_COMMAND, IDNO, 0);
             return true;
         },
