@@ -334,7 +334,8 @@ class CancellingTheShortcutPage(unittest.TestCase):
             s.click(page.hwnd, IDCANCEL)
             box = s.wait_message_box(caption="Confirmation")
             self.assertEqual((box.text, sorted(box.buttons), box.owner),
-                             ("Cancel creating the shortcuts?", [IDYES, IDNO], page.hwnd))
+                             ("Cancel creating the shortcuts?\nAll installed files will be removed.", [IDYES, IDNO],
+                              page.hwnd))
             s.answer(box, IDNO)
             self.assertIsNone(s.message_box(timeout=1), "no step is pending after No")
             self.assertEqual(s.button_text(s.wait_page(exclude=s.seen[:-1])), "Finnish")

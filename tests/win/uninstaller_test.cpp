@@ -12,6 +12,7 @@
 #include "install/manifest.h"
 #include "install/registration.h"
 #include "install/registration_details.h"
+#include "install/run_journal.h"
 #include "install/shortcut_table.h"
 #include "install/shortcut_writer_win.h"
 #include "product/uninstall_plan.h"
@@ -368,17 +369,32 @@ TEST_F(Uninstaller, AFileInUseRemovesNothingUntilItIsFree) {
     EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
 }
 
-TEST_F(Uninstaller, AFolderAlreadyGoneIsNotNamedAndLeftoversGoWithTheRest) {
+TEST_F(Uninstaller, AFolderAlreadyGoneIsNotNamedAndSpareNamedFilesAreNotTheProducts) {
     for (const auto &path : destinationPath)
         if (std::string(path).rfind("\\audio\\", 0) == 0) DeleteFileA((installDir + path).c_str());
     ASSERT_TRUE(RemoveDirectoryA((installDir + "\\audio").c_str()));
-    // What an interrupted setup leaves: a row's temporary file and a backup.
+    // Files of the setup's spare names that no journal names: a stray older
+    // copy, or one planted by whoever can create files in the folder. The
+    // setup removes its own; these are nobody's to remove, so their folders stay.
     writeFile(installDir + "\\~qs16a1b2c3.tmp", "part of quelt.exe");
     writeFile(installDir + "\\pages\\~qs03000001.bak", "an earlier text04");
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_EQ(readFile(installDir + "\\~qs16a1b2c3.tmp"), "part of quelt.exe");
+    EXPECT_EQ(readFile(installDir + "\\pages\\~qs03000001.bak"), "an earlier text04");
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+// While a setup of the product runs (it holds the run mutex), the uninstaller
+// touches nothing and says what to close; afterwards it removes.
+TEST_F(Uninstaller, NothingIsRemovedWhileASetupRuns) {
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, RUN_MUTEX_NAME);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_CANCELLED));
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
-    EXPECT_FALSE(exists(installDir + "\\~qs16a1b2c3.tmp"));
-    EXPECT_FALSE(exists(installDir + "\\pages"));
-    EXPECT_TRUE(pendingDeletionOf(installDir));
 }
 
 TEST_F(Uninstaller, OnlyTheFoldersTheSetupMadeGoAndOnlyTheProductsLinks) {

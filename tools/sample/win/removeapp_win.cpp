@@ -12,6 +12,7 @@
 #include "install/crc32.h"
 #include "install/link_check_win.h"
 #include "install/registration_details.h"
+#include "install/run_journal.h"
 #include "product/uninstall_plan.h"
 #include "state/absolute_dir.h"
 #include "state/constants.h"
@@ -221,34 +222,6 @@ void addTarget(const char *path, bool ownFile) {
     }
 }
 
-// The folder slot's path (-1 the installation directory), and whether it may
-// be entered: it is there and is no link.
-bool enterable(const Installation &installation, int slot, char *path, size_t size) {
-    const bool named = slot < 0 ? copyTextTo(path, size, installation.installDir)
-                                : manifestSubfolderPath(path, size, installation.installDir, slot);
-    if (!named) return false;
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLinkEntry(path);
-}
-
-// Spare files an interrupted setup left in one of the installation's folders.
-void gatherLeftovers(const Installation &installation, int slot) {
-    char folder[COPY_PATH_SIZE], pattern[COPY_PATH_SIZE], path[COPY_PATH_SIZE];
-    if (!enterable(installation, slot, folder, sizeof folder) || !joinDirect(pattern, folder, "\\*")) return;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (!isLeftoverName(found.cFileName, slot) || !joinByLastChar(path, folder, found.cFileName)) continue;
-        if (isLinkEntry(path))
-            addNotRemoved(report, sizeof report, path, LINK_NOTE);
-        else
-            addTarget(path, false);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 // Decides what goes: every row's file that is the one placed, the leftovers
 // and the product's links. What stays is named in the report.
 void gatherTargets(const Installation &installation, Mode mode) {
@@ -305,9 +278,9 @@ void gatherTargets(const Installation &installation, Mode mode) {
         }
         addTarget(stepPath, false);
     }
-    if (!folderLinked[0])
-        for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot)
-            if (!folderLinked[slot + 1]) gatherLeftovers(installation, slot);
+    // Files of a spare name ("~qsRRNNNNNN.bak") are not the product's: the
+    // setup's journal names its own and removes them itself; any other such
+    // file (a stray older copy, or planted) stays, and so does its folder.
     for (int step = FIRST_LINK_STEP; step < FIRST_FOLDER_STEP; ++step) {
         RemovalKind kind;
         if (!removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir,
@@ -649,6 +622,18 @@ bool runsAsTemporaryCopy(char *folder, DWORD size) {
                                                           sizeof TEMP_FOLDER_PREFIX - 1) == CSTR_EQUAL;
 }
 
+// The mutex that a setup of the product holds while it runs, and this
+// uninstaller while it removes: false when a setup holds it.
+bool takeRunMutex() {
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, RUN_MUTEX_NAME);
+    if (!mutex) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return false;
+    }
+    return true;  // held until the process ends
+}
+
 // The temporary copy: it waits for the first process, removes, and leaves its
 // own file and folder to the next restart.
 int finishRemoval(const UninstallOptions &options) {
@@ -660,6 +645,14 @@ int finishRemoval(const UninstallOptions &options) {
     HANDLE first = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(options.waitFor));
     WaitForSingleObject(first, 60000);
     CloseHandle(first);
+    // The first process held the mutex until it ended; a setup started meanwhile holds it now.
+    if (!takeRunMutex()) {
+        if (!options.quiet) show(REMOVAL_BUSY_TEXT, MB_ICONWARNING);
+        removeAtRestart(selfPath);
+        removeAtRestart(folder);
+        writeWininit();
+        return EXIT_CANCELLED;
+    }
     static Installation installation;
     int exitCode = EXIT_NOT_INSTALLED;
     switch (findInstallation(installation)) {
@@ -699,6 +692,12 @@ void showWithPath(const char *text, const char *path) {
 
 int uninstall(const UninstallOptions &options) {
     static Installation installation;
+    // Nothing is looked at while a setup of the product runs: it changes the
+    // installation and the entry, and keeps backups this removal must not touch.
+    if (!takeRunMutex()) {
+        if (!options.quiet) show(REMOVAL_BUSY_TEXT, MB_ICONWARNING);
+        return EXIT_CANCELLED;
+    }
     switch (findInstallation(installation)) {
     case NOT_FOUND:
         if (!options.quiet) show(NOT_INSTALLED_TEXT, MB_ICONWARNING);
