@@ -38,14 +38,3 @@ uint32_t detailNumber(DetailData data, uint64_t installedBytes) {
     if (data == DETAIL_SIZE) return estimatedSizeKb(installedBytes);
     return data == DETAIL_ONE ? 1 : 0;
 }
-
-uint32_t madeFoldersRecord(uint32_t bits, int32_t parents) {
-    if (parents < 0) parents = 0;
-    if (parents > MADE_PARENTS_LIMIT) parents = MADE_PARENTS_LIMIT;
-    return (bits & MADE_BITS_MASK) | (static_cast<uint32_t>(parents) << MADE_PARENTS_SHIFT);
-}
-
-void readMadeFoldersRecord(uint32_t record, uint32_t &bits, int &parents) {
-    bits = record & MADE_BITS_MASK;
-    parents = static_cast<int>((record >> MADE_PARENTS_SHIFT) & MADE_PARENTS_LIMIT);
-}

@@ -45,20 +45,3 @@ bool buildDetailText(char *dest, size_t size, DetailData data, const char *insta
 uint32_t detailNumber(DetailData data, uint64_t installedBytes);
 // Kilobytes of 1024 bytes, rounded up, held at the largest DWORD.
 uint32_t estimatedSizeKb(uint64_t installedBytes);
-
-// The record of the folders the installation made, a DWORD of the uninstall
-// entry that the uninstaller reads: the MADE_* bits of state/constants.h in
-// the low byte, the number of folders made above the installation directory
-// in the next. Only what is recorded here is removed with the product, and
-// only when empty; a folder that existed before stays.
-inline constexpr char MADE_FOLDERS_VALUE[] = "MadeFolders";
-// The size and CRC-32 of each of the rows this installation placed, as a
-// binary value of MANIFEST_ROWS records of two little-endian 32-bit numbers:
-// the uninstaller removes a file only while it still is those bytes.
-inline constexpr char PLACED_FILES_VALUE[] = "PlacedFiles";
-constexpr uint32_t MADE_BITS_MASK = 0xFF;
-constexpr int MADE_PARENTS_SHIFT = 8;
-constexpr int MADE_PARENTS_LIMIT = 0xFF;
-uint32_t madeFoldersRecord(uint32_t bits, int32_t parents);
-// The bits and the parents of a record; a negative or larger count is held at its limits.
-void readMadeFoldersRecord(uint32_t record, uint32_t &bits, int &parents);

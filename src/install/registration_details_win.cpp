@@ -30,57 +30,13 @@ static uint64_t installedBytes(const char *installDir) {
     return total;
 }
 
-// The record of the folders made for this installation. Installing again into
-// the same directory makes nothing new, but what the first run made is still
-// the product's: an earlier record stays when the earlier entry's location is
-// this directory (read before the details overwrite it).
-static DWORD madeRecord(HKEY key, const char *installDir) {
-    uint32_t bits = setup.madeFolders;
-    int parents = setup.madeParents;
+// The record of paths (install/run_journal.h) is merged across runs into one
+// directory. An earlier entry of another directory is another installation's:
+// its record goes before the details overwrite where the entry points.
+static void dropRecordOfAnotherDirectory(HKEY key, const char *installDir) {
     static char earlier[REGISTRY_TEXT_SIZE];
-    if (readRegistryText(key, "InstallLocation", earlier)) {
-        // The record of paths is the earlier installation's alone when it lay elsewhere.
-        if (lstrcmpiA(earlier, installDir) != 0) RegDeleteValueA(key, RECORD_VALUE);
-        DWORD record = 0, type = 0, size = sizeof record;
-        if (lstrcmpiA(earlier, installDir) == 0 &&
-            RegQueryValueExA(key, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_DWORD && size == sizeof record) {
-            uint32_t earlierBits = 0;
-            int earlierParents = 0;
-            readMadeFoldersRecord(record, earlierBits, earlierParents);
-            bits |= earlierBits;
-            if (earlierParents > parents) parents = earlierParents;
-        }
-    }
-    return madeFoldersRecord(bits, parents);
-}
-
-static bool setMadeRecord(HKEY key, DWORD record) {
-    return RegSetValueExA(key, MADE_FOLDERS_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&record),
-                          sizeof record) == ERROR_SUCCESS;
-}
-
-bool recordMadeFolders() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    HKEY entry = nullptr;
-    const bool opened = RegOpenKeyExA(key, UNINSTALL_SUBKEY, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &entry) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    if (!opened) return false;
-    // The record written by the registration already holds an earlier run's bits.
-    DWORD record = 0, type = 0, size = sizeof record;
-    if (RegQueryValueExA(entry, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD)
-        record = 0;
-    uint32_t bits = 0;
-    int parents = 0;
-    readMadeFoldersRecord(record, bits, parents);
-    if (setup.madeParents > parents) parents = setup.madeParents;
-    const bool set = setMadeRecord(entry, madeFoldersRecord(bits | setup.madeFolders, parents));
-    RegCloseKey(entry);
-    return set;
+    if (readRegistryText(key, "InstallLocation", earlier) && lstrcmpiA(earlier, installDir) != 0)
+        RegDeleteValueA(key, RECORD_VALUE);
 }
 
 bool writeUninstallDetails(HKEY base, const char *installDir) {
@@ -88,11 +44,8 @@ bool writeUninstallDetails(HKEY base, const char *installDir) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(base, UNINSTALL_SUBKEY, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
     const uint64_t bytes = installedBytes(installDir);
-    bool allSet = setMadeRecord(key, madeRecord(key, installDir));
-    static_assert(sizeof placedBytes == MANIFEST_ROWS * 2 * sizeof(uint32_t), "two numbers a row, no padding");
-    if (RegSetValueExA(key, PLACED_FILES_VALUE, 0, REG_BINARY, reinterpret_cast<const BYTE *>(placedBytes),
-                       sizeof placedBytes) != ERROR_SUCCESS)
-        allSet = false;
+    dropRecordOfAnotherDirectory(key, installDir);
+    bool allSet = true;
     for (const UninstallDetail &row : uninstallDetails) {
         LONG result;
         if (row.number) {

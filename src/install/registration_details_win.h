@@ -6,10 +6,6 @@
 // installDir, the size being that of the manifest's files as installed there.
 // True when all were set; a value that fails does not stop the ones after it.
 bool writeUninstallDetails(HKEY base, const char *installDir);
-// Writes the record of the folders this run made (setup.madeFolders,
-// setup.madeParents) into the uninstall entry again, once the shortcut page
-// has made the shortcut folder after the registration. True when it was set.
-bool recordMadeFolders();
 // Merges the folders, links and placed files of the run journal into the
 // uninstall entry's record of paths (install/run_journal.h) and flushes it.
 // False when the entry is missing or the record could not take everything.

@@ -21,6 +21,10 @@ inline constexpr char LINK_NOTE[] = " (kept: a link, not followed)";
 inline constexpr char AT_RESTART_NOTE[] = " (removed at the next restart)";
 // The shortcut folder the entry names cannot be Quelt's: its links are not looked at.
 inline constexpr char REFUSED_FOLDER_NOTE[] = " (kept: not a folder of Quelt's links)";
+// A folder or file of the record that no rule lets the uninstaller remove.
+inline constexpr char REFUSED_PART_NOTE[] = " (kept: not a place Quelt may remove)";
+// Without a whole record of what was installed, nothing can be proved to be Quelt's.
+inline constexpr char NO_RECORD_NOTE[] = " (kept: the record of what was installed is missing or damaged)";
 // The registered folder is not one this uninstaller can prove to be Quelt's.
 inline constexpr char REFUSED_TEXT[] =
     "The list of installed programs names a folder for Quelt that cannot be an installation of Quelt, "

@@ -7,6 +7,7 @@ import subprocess
 import sys
 import time
 import unittest
+import zlib
 
 from harness import DIST, IDOK, IDYES, IS_SAMPLE_PRODUCT, NOT_THE_SAMPLE, E2EError, Session
 from test_shortcut import COMMON_PROGRAMS, Installing, lnkinfo
@@ -190,6 +191,34 @@ class Product(Installing):
         test.assertNotIn("Quelt", listed)
 
 
+def record_entries(session):
+    """The uninstall entry's record of paths as (kind, path, other) rows: "folder" (other None),
+    "link" (other its target), "file" (other its size and CRC-32); [] without a whole record."""
+    value = session.uninstall_key().get("Record")
+    if not value or value[0] != "REG_BINARY":
+        return []
+    data = bytes.fromhex(value[1])
+    if len(data) < 10 or data[:4] != b"QREC" or zlib.crc32(data[:-4]) != int.from_bytes(data[-4:], "little"):
+        return []
+    count, at, rows = int.from_bytes(data[4:6], "little"), 6, []
+    for _ in range(count):
+        length = int.from_bytes(data[at:at + 2], "little")
+        entry, at = data[at + 2:at + 2 + length], at + 2 + length
+        kind, fields, cursor = entry[0], [], 1
+        while cursor < len(entry) - 4 and len(fields) < (2 if kind in (4, 6) else 1):
+            size = int.from_bytes(entry[cursor:cursor + 2], "little")
+            fields.append(entry[cursor + 2:cursor + 2 + size].decode("latin-1"))
+            cursor += 2 + size
+        numbers = entry[cursor:len(entry) - 4]
+        if kind == 2:
+            rows.append(("folder", fields[0], None))
+        elif kind == 6:
+            rows.append(("link", fields[0], fields[1]))
+        elif kind == 5:
+            rows.append(("file", fields[0], (int.from_bytes(numbers[:4], "little"), int.from_bytes(numbers[4:], "little"))))
+    return rows
+
+
 def differences(before, after):
     """What changed in drive_c and in the registry, apart from what the setup leaves by design."""
     files_before, reg_before = before
@@ -328,7 +357,9 @@ class InstallingAgain(unittest.TestCase):
             self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt")))
             self.assertEqual(s.uninstall_key()["Progdir"], ("REG_SZ", "C:\\Program files\\Quelt 1"))
             # The second run made no folder, but those the first made are still the product's.
-            self.assertEqual(s.uninstall_key()["MadeFolders"], ("REG_DWORD", "0xf"))
+            folders = [path for kind, path, _ in record_entries(s) if kind == "folder"]
+            self.assertEqual(sorted(folders), sorted(["C:\\Program files\\Quelt 1", "C:\\Program files\\Quelt 1\\pages",
+                                                      "C:\\Program files\\Quelt 1\\audio", SHORTCUT_DIR]))
 
 
 if __name__ == "__main__":

@@ -226,18 +226,6 @@ TEST(UninstallPlan, OnlyTheFoldersTheSetupMadeAndNeverARootAboveThem) {
     EXPECT_EQ(plannedFolders({MADE_INSTALL_DIR, 5}, "\\\\server\\share\\a\\Quelt"),
               (std::set<std::string>{"\\\\server\\share\\a\\Quelt"}))
         << "no parent of a share path, and never the share itself";
-
-    // The record in the uninstall entry carries both, and holds hostile counts at their limits.
-    uint32_t bits = 0;
-    int parents = 0;
-    readMadeFoldersRecord(madeFoldersRecord(MADE_INSTALL_DIR | MADE_SHORTCUT_DIR, 3), bits, parents);
-    EXPECT_EQ(bits, MADE_INSTALL_DIR | MADE_SHORTCUT_DIR);
-    EXPECT_EQ(parents, 3);
-    readMadeFoldersRecord(madeFoldersRecord(MADE_PAGES_FOLDER, -4), bits, parents);
-    EXPECT_EQ(parents, 0);
-    readMadeFoldersRecord(0xFFFFFFFFu, bits, parents);
-    EXPECT_EQ(parents, MADE_PARENTS_LIMIT);
-    EXPECT_EQ(plannedFolders({bits, parents}).size(), 6u) << "pages, audio, the directory, two parents, the menu";
 }
 
 TEST(UninstallPlan, LeftoversAreSpareNamesOfTheirOwnRowsFolder) {

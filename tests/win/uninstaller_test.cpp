@@ -25,6 +25,11 @@ const std::string APP_PATH_KEY = APP_PATH_KEY_PATH;
 const std::string ORIGINALS = std::string("Z:") + QUELT_GEN_DIR + "\\originals";
 constexpr uint32_t ALL_MADE = MADE_INSTALL_DIR | MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER | MADE_SHORTCUT_DIR;
 
+bool isFolderOnDisk(const std::string &path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void writeFile(const std::string &path, const char *text) {
@@ -135,17 +140,18 @@ protected:
         setText(UNINSTALL_KEY, "Progdir", installDir);
         setText(UNINSTALL_KEY, "Scdir", shortcutDir);
         setRecord(ALL_MADE, 0);
-        setPlacedFiles(placedBytes, sizeof placedBytes);
         setText(APP_PATH_KEY, "Path", installDir);
     }
 
-    // The setup's record of what each row placed: here the build's own table,
-    // as the copied files are the build's.
-    void setPlacedFiles(const void *bytes, DWORD size) {
-        HKEY key;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-        RegSetValueExA(key, PLACED_FILES_VALUE, 0, REG_BINARY, static_cast<const BYTE *>(bytes), size);
-        RegCloseKey(key);
+    static JournalEntry entryOf(uint8_t kind, const std::string &path, const std::string &other = "",
+                                PlacedBytes bytes = {}) {
+        JournalEntry entry = {};
+        entry.kind = kind;
+        lstrcpynA(entry.path, path.c_str(), sizeof entry.path);
+        lstrcpynA(entry.other, other.c_str(), sizeof entry.other);
+        entry.size = bytes.size;
+        entry.crc = bytes.crc32;
+        return entry;
     }
 
     void TearDown() override {
@@ -158,11 +164,33 @@ protected:
         CloseHandle(turn);
     }
 
-    void setRecord(uint32_t bits, int parents) {
+    // The setup's record of paths: the folders the bits name (and parents
+    // folders above the installation), every row placed with the build's own
+    // bytes (the copied files are the build's), the three links with their
+    // targets, and more entries when given. cut bytes off its end damage it.
+    void setRecord(uint32_t bits, int parents, const std::vector<JournalEntry> &more = {}, size_t cut = 0) {
+        static InstallRecord record;
+        record.count = 0;
+        std::string above = installDir;
+        for (int parent = 0; parent < parents; ++parent) {
+            above = above.substr(0, above.rfind('\\'));
+            mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, above));
+        }
+        if (bits & MADE_INSTALL_DIR) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, installDir));
+        if (bits & MADE_PAGES_FOLDER) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, installDir + "\\pages"));
+        if (bits & MADE_AUDIO_FOLDER) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, installDir + "\\audio"));
+        if (bits & MADE_SHORTCUT_DIR) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, shortcutDir));
+        for (int row = 0; row < MANIFEST_ROWS; ++row)
+            mergeRecordEntry(record, entryOf(JOURNAL_PLACED, installDir + destinationPath[row], "", placedBytes[row]));
+        for (const ShortcutRow &row : shortcutRows)
+            mergeRecordEntry(record, entryOf(JOURNAL_LINK, shortcutDir + row.linkName, installDir + row.target));
+        for (const JournalEntry &entry : more) ASSERT_TRUE(mergeRecordEntry(record, entry));
+        static uint8_t bytes[RECORD_BYTE_LIMIT];
+        const size_t length = encodeInstallRecord(record, bytes, sizeof bytes);
+        ASSERT_GT(length, cut);
         HKEY key;
         ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-        const DWORD record = madeFoldersRecord(bits, parents);
-        RegSetValueExA(key, MADE_FOLDERS_VALUE, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&record), sizeof record);
+        RegSetValueExA(key, RECORD_VALUE, 0, REG_BINARY, bytes, DWORD(length - cut));
         RegCloseKey(key);
     }
 
@@ -252,17 +280,60 @@ TEST_F(Uninstaller, ChangedFilesAndTheUsersOwnStayAndAreNamedByTheExitCode) {
     EXPECT_TRUE(exists(installDir + "\\pages\\mine.txt"));
     EXPECT_EQ(rowsLeft(), (std::vector<std::string>{"\\quelt.cfg", UNINSTALLER_NAME}));
     EXPECT_FALSE(pendingDeletionOf(installDir)) << "a folder with kept files is not left to the restart";
+    EXPECT_FALSE(pendingDeletionOf(installDir + UNINSTALLER_NAME));
     EXPECT_FALSE(exists(installDir + "\\audio"));
-    // What stays is the user's now: the product is no longer listed.
+    // A file the record names stays: so do the entry and the uninstaller, so
+    // that the removal can be run again once the user has seen to it.
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+    EXPECT_TRUE(keyExists(APP_PATH_KEY));
+    DeleteFileA((installDir + "\\quelt.cfg").c_str());
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));  // the user's own file in pages stays
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
     EXPECT_FALSE(keyExists(UNINSTALL_KEY));
 }
 
-// The record of the placed bytes is what makes a file the product's: with one
-// of another length (as without one) every file stays.
-TEST_F(Uninstaller, WithoutARecordOfThePlacedBytesNoFileIsRemoved) {
-    setPlacedFiles(placedBytes, sizeof placedBytes - 8);
+// The record is what makes a file the product's: with a record that is cut
+// or damaged (as without one) every file stays, and so does the entry.
+TEST_F(Uninstaller, WithoutAWholeRecordNothingIsRemovedAndTheEntryStays) {
+    for (size_t cut : {size_t(1), size_t(4), size_t(100)}) {
+        setRecord(ALL_MADE, 0, {}, cut);
+        EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT)) << cut;
+        EXPECT_TRUE(untouched()) << cut;
+        EXPECT_TRUE(keyExists(UNINSTALL_KEY)) << cut;
+        EXPECT_TRUE(keyExists(APP_PATH_KEY)) << cut;
+    }
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegDeleteValueA(key, RECORD_VALUE);
+    RegCloseKey(key);
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
-    EXPECT_EQ(rowsLeft().size(), static_cast<size_t>(MANIFEST_ROWS));
+    EXPECT_TRUE(untouched());
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+}
+
+// Every recorded folder passes the rule the installation directory passed:
+// twenty made parents go, a system folder a tampered record names stays and
+// is not left to the restart either.
+TEST_F(Uninstaller, RecordedFoldersGoOnlyWhereTheFolderRuleAllows) {
+    std::vector<JournalEntry> more;
+    std::string chain = base + "\\typed";
+    CreateDirectoryA(chain.c_str(), nullptr);
+    more.push_back(entryOf(JOURNAL_FOLDER, chain));
+    for (int level = 1; level <= 20; ++level) {
+        chain += "\\p" + std::to_string(level);
+        ASSERT_TRUE(CreateDirectoryA(chain.c_str(), nullptr));
+        more.push_back(entryOf(JOURNAL_FOLDER, chain));
+    }
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    more.push_back(entryOf(JOURNAL_FOLDER, "C:\\Program Files"));
+    more.push_back(entryOf(JOURNAL_FOLDER, windows));
+    setRecord(ALL_MADE, 0, more);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));  // the two system folders are named
+    EXPECT_FALSE(exists(base + "\\typed"));
+    EXPECT_TRUE(isFolderOnDisk("C:\\Program Files"));
+    EXPECT_FALSE(pendingDeletionOf("C:\\Program Files"));
+    EXPECT_FALSE(pendingDeletionOf(windows));
 }
 
 // The short name of a folder, its other name.
@@ -328,10 +399,39 @@ TEST_F(Uninstaller, ACopyOutsideTheTemporaryDirectoryIsNoTemporaryCopy) {
 }
 
 TEST_F(Uninstaller, AShortcutFolderThatCannotBeProvedKeepsItsLinksAndSaysSo) {
+    // The links are found by the record, never by "Scdir", which is only named.
     setText(UNINSTALL_KEY, "Scdir", shortcutDir + "\\..\\Menu");
+    const std::string disguised = shortcutDir + "\\..\\Menu";
+    ASSERT_TRUE(SUCCEEDED(writeShortcut((installDir + "\\notes.wri").c_str(), (shortcutDir + "\\Extra.lnk").c_str(),
+                                        "Extra")));
+    setRecord(ALL_MADE & ~MADE_SHORTCUT_DIR, 0,
+              {entryOf(JOURNAL_LINK, disguised + "\\Extra.lnk", installDir + "\\notes.wri"),
+               entryOf(JOURNAL_FOLDER, disguised)});
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
-    EXPECT_TRUE(exists(shortcutDir + "\\Quelt.lnk"));
+    EXPECT_TRUE(exists(shortcutDir + "\\Extra.lnk")) << "a link recorded by a disguised path is not followed";
+    EXPECT_FALSE(exists(shortcutDir + "\\Quelt.lnk"));  // recorded by its own path
+    EXPECT_TRUE(isFolderOnDisk(shortcutDir));
     EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+// Two installations into one directory with two Start Menu folders, the
+// second the user's own folder that existed: the record names the first
+// folder and both folders' links, never the user's folder, which stays.
+TEST_F(Uninstaller, LinksOfEveryRecordedStartMenuFolderGoAndAUsersFolderStays) {
+    const std::string users = base + "\\Users menu";
+    ASSERT_TRUE(CreateDirectoryA(users.c_str(), nullptr));
+    std::vector<JournalEntry> more;
+    for (const ShortcutRow &row : shortcutRows) {
+        ASSERT_TRUE(SUCCEEDED(writeShortcut((installDir + row.target).c_str(), (users + row.linkName).c_str(),
+                                            row.description)));
+        more.push_back(entryOf(JOURNAL_LINK, users + row.linkName, installDir + row.target));
+    }
+    setRecord(ALL_MADE, 0, more);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_FALSE(exists(shortcutDir));
+    EXPECT_TRUE(isFolderOnDisk(users));
+    for (const ShortcutRow &row : shortcutRows) EXPECT_FALSE(exists(users + row.linkName)) << row.linkName;
+    EXPECT_FALSE(keyExists(UNINSTALL_KEY));
 }
 
 TEST_F(Uninstaller, StartedByItsShortNameItKnowsItsInstallation) {

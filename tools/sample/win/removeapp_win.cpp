@@ -10,6 +10,7 @@
 
 #include "install/copy_step.h"
 #include "install/crc32.h"
+#include "install/file_removal_win.h"
 #include "install/link_check_win.h"
 #include "install/registration_details.h"
 #include "install/run_journal.h"
@@ -29,12 +30,14 @@ struct Installation {
     char installDir[PATH_SIZE];
     char shortcutDir[PATH_SIZE];  // empty when the entry names none that can be proved
     char refusedShortcutDir[PATH_SIZE];  // what it named instead, kept and named
-    MadeFolders made;
-    // What each row placed, as the setup wrote it into the entry; a file is
-    // removed only when it still is those bytes. Without the record, none is.
-    PlacedBytes placed[MANIFEST_ROWS];
-    bool placedKnown;
 };
+
+// The entry's record of what the installation made (install/run_journal.h):
+// its folders, links with their targets and placed files with their bytes.
+// Only what it names is removed; without a whole record nothing is, and the
+// entry stays.
+InstallRecord record;
+bool recordKnown;
 
 // Where the removal runs: in place, from the installation itself (its own
 // file waits for the restart), or from the temporary copy.
@@ -59,6 +62,13 @@ constexpr int MAX_TARGETS = MANIFEST_ROWS + SHORTCUT_COUNT + 64;
 char targets[MAX_TARGETS][COPY_PATH_SIZE];
 int targetCount;
 bool ownFileTarget[MAX_TARGETS];
+bool linkTarget_[MAX_TARGETS];       // a shell link of the record: removed as it is
+PlacedBytes wantedBytes[MAX_TARGETS];  // a file: the bytes it must still hold when it goes
+
+// Something the record names stays (a changed file, a link, a removal that
+// failed, a record that cannot be read): the entry, the application path and
+// the uninstaller stay with it, so that the removal can be run again.
+bool recordedPartsStay;
 
 // Lines for WININIT.INI's [rename] section on the 95 family, written once.
 char restartLines[8192];
@@ -141,17 +151,12 @@ Found findInstallation(Installation &found) {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return NOT_FOUND;
     const bool haveDir = readRegistryText(key, "Progdir", found.installDir);
     readRegistryText(key, "Scdir", found.shortcutDir);
-    DWORD record = 0, type = 0, size = sizeof record;
-    if (RegQueryValueExA(key, MADE_FOLDERS_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(&record), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof record)
-        record = 0;
-    size = sizeof found.placed;
-    found.placedKnown = RegQueryValueExA(key, PLACED_FILES_VALUE, nullptr, &type,
-                                         reinterpret_cast<BYTE *>(found.placed), &size) == ERROR_SUCCESS &&
-                        type == REG_BINARY && size == sizeof found.placed;
+    static uint8_t bytes[RECORD_BYTE_LIMIT];
+    DWORD type = 0, size = sizeof bytes;
+    recordKnown = RegQueryValueExA(key, RECORD_VALUE, nullptr, &type, bytes, &size) == ERROR_SUCCESS &&
+                  type == REG_BINARY && decodeInstallRecord(bytes, size, record);
+    if (!recordKnown) record.count = 0;
     RegCloseKey(key);
-    readMadeFoldersRecord(record, found.made.bits, found.made.parents);
     if (!haveDir) return NOT_FOUND;
     if (!provable(found.installDir)) return REFUSED;
     if (found.shortcutDir[0] && !provable(found.shortcutDir)) {
@@ -206,26 +211,36 @@ bool linkTarget(const char *linkPath, char *target, int size) {
     return read;
 }
 
-// A link of the product: a shell link whose target lies in the installation.
-bool isProductLink(const char *linkPath, const char *installDir) {
-    static char target[PATH_SIZE], full[PATH_SIZE];
-    return linkTarget(linkPath, target, sizeof target) && canonical(target, full, sizeof full) &&
-           liesBelow(full, installDir);
-}
-
-void addTarget(const char *path, bool ownFile) {
+void addTarget(const char *path, bool ownFile, bool link = false, PlacedBytes wanted = {}) {
     if (targetCount < MAX_TARGETS && copyTextTo(targets[targetCount], COPY_PATH_SIZE, path)) {
         ownFileTarget[targetCount] = ownFile;
+        linkTarget_[targetCount] = link;
+        wantedBytes[targetCount] = wanted;
         ++targetCount;
     } else {
         addNotRemoved(report, sizeof report, path);
+        recordedPartsStay = true;
     }
 }
 
-// Decides what goes: every row's file that is the one placed, the leftovers
-// and the product's links. What stays is named in the report.
+// A folder of the record that lies in or is one of the installation's linked folders.
+bool insideLinkedFolder(const char *path, const char *installDir, const bool *folderLinked) {
+    char folder[COPY_PATH_SIZE];
+    for (int slot = -1; slot < SUBFOLDER_COUNT; ++slot) {
+        if (!folderLinked[slot + 1]) continue;
+        const bool named = slot < 0 ? copyText(folder, installDir)
+                                    : manifestSubfolderPath(folder, sizeof folder, installDir, slot);
+        if (named && (sameFolder(path, folder) || liesBelow(path, folder))) return true;
+    }
+    return false;
+}
+
+// Decides what goes: every recorded file that still is the one placed and
+// every recorded link that still points where it was written to point. What
+// stays is named in the report.
 void gatherTargets(const Installation &installation, Mode mode) {
     targetCount = 0;
+    recordedPartsStay = !recordKnown;
     startRemovalReport(report, sizeof report);
     char folder[COPY_PATH_SIZE];
     bool folderLinked[SUBFOLDER_COUNT + 1] = {};
@@ -235,65 +250,85 @@ void gatherTargets(const Installation &installation, Mode mode) {
         if (named && isLinkEntry(folder)) {
             folderLinked[slot + 1] = true;
             addNotRemoved(report, sizeof report, folder, LINK_NOTE);
+            recordedPartsStay = true;  // what lies behind it is unknown
         }
     }
     if (installation.refusedShortcutDir[0])
         addNotRemoved(report, sizeof report, installation.refusedShortcutDir, REFUSED_FOLDER_NOTE);
+    if (!recordKnown) {
+        // Nothing can be proved to be the product's: every row's file stays, named.
+        for (int row = 0; row < MANIFEST_ROWS; ++row)
+            if (manifestDestinationPath(stepPath, sizeof stepPath, installation.installDir, row) &&
+                GetFileAttributesA(stepPath) != INVALID_FILE_ATTRIBUTES)
+                addNotRemoved(report, sizeof report, stepPath, NO_RECORD_NOTE);
+        return;
+    }
     PlacedBytes own = {};
     const bool ownMeasured = mode == FROM_COPY && measureFile(selfPath, own) == MEASURED;
-    for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        RemovalKind kind;
-        if (!removalStep(stepPath, sizeof stepPath, kind, row, installation.installDir, installation.shortcutDir,
-                         installation.made))
+    char ownPath[COPY_PATH_SIZE];
+    const bool ownNamed = joinDirect(ownPath, installation.installDir, UNINSTALLER_NAME);
+    for (int at = 0; at < record.count; ++at) {
+        const JournalEntry &entry = record.entries[at];
+        if (entry.kind != JOURNAL_PLACED) continue;
+        // Only files of the installation: a record that names anything else is not followed there.
+        if (!liesBelow(entry.path, installation.installDir)) {
+            addNotRemoved(report, sizeof report, entry.path, REFUSED_PART_NOTE);
+            recordedPartsStay = true;
             continue;
-        int slot = -1;
-        for (int s = 0; s < SUBFOLDER_COUNT; ++s)
-            if (rowFolder(row) == installSubfolders[s]) slot = s;
-        if (folderLinked[0] || folderLinked[slot + 1]) continue;
-        const DWORD attributes = GetFileAttributesA(stepPath);
+        }
+        if (insideLinkedFolder(entry.path, installation.installDir, folderLinked)) continue;
+        const DWORD attributes = GetFileAttributesA(entry.path);
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone already
         // A link to a file looks like the file, its bytes included: deleting
         // it would delete what it points at.
-        const bool link = isLinkEntry(stepPath);
+        const bool link = isLinkEntry(entry.path);
         if (link || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            addNotRemoved(report, sizeof report, stepPath, link ? LINK_NOTE : CHANGED_NOTE);
+            addNotRemoved(report, sizeof report, entry.path, link ? LINK_NOTE : CHANGED_NOTE);
+            recordedPartsStay = true;
             continue;
         }
-        if (isOwnFileStep(row) && mode == IN_PLACE) {
+        const bool ownFile = ownNamed && sameFolder(entry.path, ownPath);
+        if (ownFile && mode == IN_PLACE) {
             // This very program, whose folder was compared with the installation's.
-            addTarget(stepPath, true);
+            addTarget(entry.path, true);
             continue;
         }
+        // The uninstaller replaced by another is judged by the copy that runs.
+        const PlacedBytes wanted = ownFile ? own : PlacedBytes{entry.size, entry.crc};
         PlacedBytes measured = {};
-        const PlacedBytes &wanted = isOwnFileStep(row) ? own : installation.placed[row];
-        const Measured result = measureFile(stepPath, measured);
-        if (result == HELD) {
-            addTarget(stepPath, false);  // the removal waits until it is free, then looks again
+        const Measured result = measureFile(entry.path, measured);
+        if ((ownFile && !ownMeasured) || (result != HELD && (result != MEASURED || !samePlacedBytes(measured, wanted)))) {
+            addNotRemoved(report, sizeof report, entry.path, CHANGED_NOTE);
+            recordedPartsStay = true;
             continue;
         }
-        const bool known = isOwnFileStep(row) ? ownMeasured : installation.placedKnown;
-        if (!known || result != MEASURED || !samePlacedBytes(measured, wanted)) {
-            addNotRemoved(report, sizeof report, stepPath, CHANGED_NOTE);
-            continue;
-        }
-        addTarget(stepPath, false);
+        // A held file waits for the Retry; it is measured again as it goes.
+        addTarget(entry.path, ownFile, false, wanted);
     }
-    // Files of a spare name ("~qsRRNNNNNN.bak") are not the product's: the
-    // setup's journal names its own and removes them itself; any other such
-    // file (a stray older copy, or planted) stays, and so does its folder.
-    for (int step = FIRST_LINK_STEP; step < FIRST_FOLDER_STEP; ++step) {
-        RemovalKind kind;
-        if (!removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir,
-                         installation.made))
+    for (int at = 0; at < record.count; ++at) {
+        const JournalEntry &entry = record.entries[at];
+        if (entry.kind != JOURNAL_LINK) continue;
+        static char linkFolder[PATH_SIZE];
+        copyText(linkFolder, entry.path);
+        char *cut = lastSeparator(linkFolder);
+        if (cut) *cut = 0;
+        // A link in a folder that cannot be a folder of the product's links is not looked at.
+        if (!cut || !provable(linkFolder)) {
+            if (GetFileAttributesA(entry.path) != INVALID_FILE_ATTRIBUTES)
+                addNotRemoved(report, sizeof report, entry.path, REFUSED_FOLDER_NOTE);
             continue;
-        const DWORD attributes = GetFileAttributesA(stepPath);
+        }
+        const DWORD attributes = GetFileAttributesA(entry.path);
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;  // not the product's: another program's or the user's stays without a word
-        if (isLinkEntry(stepPath)) {
-            addNotRemoved(report, sizeof report, stepPath, LINK_NOTE);
+        if (isLinkEntry(entry.path)) {
+            addNotRemoved(report, sizeof report, entry.path, LINK_NOTE);
             continue;
         }
-        if (isProductLink(stepPath, installation.installDir)) addTarget(stepPath, false);
+        static char target[PATH_SIZE], full[PATH_SIZE];
+        if (linkTarget(entry.path, target, sizeof target) && canonical(target, full, sizeof full) &&
+            sameFolder(full, entry.other))
+            addTarget(entry.path, false, true);
     }
 }
 
@@ -467,20 +502,74 @@ void removeAppPath(const char *installDir) {
     if (ours) removeKey(appPathKey);
 }
 
-// Removes what gatherTargets chose, then the folders the setup made, and the
-// entries last. The uninstaller's own file goes only when every other removal
-// succeeded. True when nothing was kept or left.
+// The folder slot of a recorded folder for the notes of one that stays: -1
+// the installation directory, 0 and 1 its subfolders, -2 any other.
+int slotOf(const char *path, const char *installDir) {
+    if (sameFolder(path, installDir)) return -1;
+    char folder[COPY_PATH_SIZE];
+    for (int slot = 0; slot < SUBFOLDER_COUNT; ++slot)
+        if (manifestSubfolderPath(folder, sizeof folder, installDir, slot) && sameFolder(path, folder)) return slot;
+    return -2;
+}
+
+// Removes what gatherTargets chose, each file measured again through the
+// handle it is deleted with, then the recorded folders deepest first (each
+// must pass the rule the installation directory passed), then the entries,
+// and only then the uninstaller's own file and the installation directory
+// with the folders above it: a removal ended at any instant leaves an entry
+// whose uninstaller is there, or nothing of the product but that file.
 bool removeTargets(const Installation &installation, Mode mode) {
     failed = false;
     for (int i = 0; i < targetCount; ++i) {
-        if (ownFileTarget[i] || removeFile(targets[i])) continue;
-        // It was free a moment ago; it goes at the restart, and the entry stays.
-        addNotRemoved(report, sizeof report, targets[i], removeAtRestart(targets[i]) ? AT_RESTART_NOTE : "");
-        failed = true;
+        if (ownFileTarget[i]) continue;
+        if (linkTarget_[i]) {
+            if (!removeFile(targets[i])) {
+                addNotRemoved(report, sizeof report, targets[i]);
+                failed = true;
+            }
+            continue;
+        }
+        switch (removeMeasuredFile(targets[i], wantedBytes[i].size, wantedBytes[i].crc32, ninetyFive)) {
+        case FILE_REMOVED: break;
+        case FILE_CHANGED:
+            addNotRemoved(report, sizeof report, targets[i], CHANGED_NOTE);
+            recordedPartsStay = true;
+            break;
+        case FILE_NOT_REMOVED:
+            // Taken by another program after the look: it stays, and so does the entry.
+            addNotRemoved(report, sizeof report, targets[i]);
+            failed = true;
+            break;
+        }
+    }
+    const bool keep = failed || recordedPartsStay;
+    int order[RECORD_ENTRY_LIMIT];
+    const int folders = recordFoldersDeepestFirst(record, order, RECORD_ENTRY_LIMIT);
+    // The installation directory and the folders above it wait for the entries and the own file.
+    for (int at = 0; at < folders; ++at) {
+        const char *path = record.entries[order[at]].path;
+        if (sameFolder(path, installation.installDir) || liesBelow(installation.installDir, path)) continue;
+        if (!provable(path)) {
+            if (isFolder(path)) addNotRemoved(report, sizeof report, path, REFUSED_PART_NOTE);
+            continue;
+        }
+        if (!isFolder(path) || isLinkEntry(path)) continue;  // gone, or named already and never entered
+        removeFolder(path, slotOf(path, installation.installDir), false);
+    }
+    if (keep) {
+        if (!writeWininit()) addNotRemoved(report, sizeof report, "WININIT.INI");
+        return false;
+    }
+    removeAppPath(installation.installDir);
+    // The uninstall entry, with the record, goes before the uninstaller's own file.
+    removeKey(uninstallKey);
+    if (failed) {
+        if (!writeWininit()) addNotRemoved(report, sizeof report, "WININIT.INI");
+        return false;
     }
     bool ownPending = false;
     for (int i = 0; i < targetCount; ++i) {
-        if (!ownFileTarget[i] || failed) continue;
+        if (!ownFileTarget[i]) continue;
         if (mode == IN_PLACE ? removeAtRestart(targets[i]) : removeFile(targets[i])) {
             ownPending = mode == IN_PLACE;
         } else {
@@ -489,27 +578,17 @@ bool removeTargets(const Installation &installation, Mode mode) {
         }
     }
     bool installChainKept = false;
-    for (int step = FIRST_FOLDER_STEP; step < REMOVAL_STEPS; ++step) {
-        RemovalKind kind;
-        const bool aboveContents = step >= INSTALL_DIR_STEP && step < SHORTCUT_DIR_STEP;
-        if ((aboveContents && installChainKept) ||
-            !removalStep(stepPath, sizeof stepPath, kind, step, installation.installDir, installation.shortcutDir,
-                         installation.made))
-            continue;
-        if (isLinkEntry(stepPath)) continue;  // named already, never entered
-        const int slot = step < INSTALL_DIR_STEP ? step - FIRST_FOLDER_STEP : step == INSTALL_DIR_STEP ? -1 : -2;
-        if (ownPending && step > INSTALL_DIR_STEP && step < SHORTCUT_DIR_STEP) {
+    for (int at = 0; at < folders; ++at) {
+        const char *path = record.entries[order[at]].path;
+        const bool installDir = sameFolder(path, installation.installDir);
+        if (!installDir && !liesBelow(installation.installDir, path)) continue;
+        if (installChainKept || !provable(path) || !isFolder(path) || isLinkEntry(path)) continue;
+        if (ownPending && !installDir) {
             // The installation directory waits for the restart, its parents with it.
-            removeAtRestart(stepPath);
+            removeAtRestart(path);
             continue;
         }
-        if (!removeFolder(stepPath, slot, ownPending && step == INSTALL_DIR_STEP) && aboveContents)
-            installChainKept = true;
-    }
-    if (!failed) {
-        removeAppPath(installation.installDir);
-        // The uninstall entry, with the record of the made folders, goes last.
-        removeKey(uninstallKey);
+        if (!removeFolder(path, installDir ? -1 : -2, ownPending && installDir)) installChainKept = true;
     }
     if (!writeWininit()) addNotRemoved(report, sizeof report, "WININIT.INI");
     return reportIsClean(report);
