@@ -100,3 +100,8 @@ inline constexpr char SETUP_BUSY_TEXT[] =
     "Another setup of " DESCRIBED_NAME " or its uninstaller is running. Close it, then start this setup again.";
 inline constexpr char REMOVAL_BUSY_TEXT[] =
     "A setup of " DESCRIBED_NAME " is running. Close it, then start the uninstaller again.";
+// A setup that was ended from outside left its journal: what it changed is
+// not in the record, and only the next setup can undo or finish it.
+inline constexpr char REMOVAL_AFTER_ENDED_SETUP_TEXT[] =
+    "A setup of " DESCRIBED_NAME " was ended before it had finished. Start the setup again and let it finish or "
+    "cancel it, then start the uninstaller again.";

@@ -175,15 +175,17 @@ static LRESULT onNext(HWND page) {
     const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
     if (refused >= 0) return refused;
     if (!goesOnBesideEarlierInstallation(page)) return 1;
+    static char destination[PATH_SIZE];
+    if (typedTaken && joinByLength(destination, setup.browsePath, setup.folderName) &&
+        makeParentFolders(destination, false) > RECORD_PARENT_LIMIT) {
+        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
+        warn(page, setup.messageText);
+        return 1;
+    }
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
     if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {
         MessageBeep(SIMPLE_BEEP);
-        return 1;
-    }
-    if (typedTaken && makeParentFolders(setup.browsePath, false) > RECORD_PARENT_LIMIT) {
-        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
-        warn(page, setup.messageText);
         return 1;
     }
     copyText(setup.installDir, setup.browsePath);

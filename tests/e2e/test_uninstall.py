@@ -109,18 +109,19 @@ class HostileEntries(unittest.TestCase):
                 s.set_entry("Progdir", INSTALL_DIR)
                 self.assertEqual(lost(before, s.state()), ([], [], [], []), value)
 
-            # Scdir names the all-users Programs folder: another product's links of the same names stay.
+            # Scdir names the all-users Programs folder: the links are found by the record, which
+            # names them by their own paths, so another product's links of the same names stay.
             s.set_entry("Scdir", COMMON_PROGRAMS)
-            self.assertEqual(s.quietly(), EXIT_PARTS_LEFT, "the Programs folder is named as kept")
+            self.assertEqual(s.quietly(), EXIT_REMOVED)
             gone, came, _, _ = lost(before, s.state())
-            self.assertEqual([p for p in gone if not p.lower().startswith("program files/quelt/")], [])
+            self.assertEqual([p for p in gone if not p.lower().startswith("program files/quelt/")
+                              and not p.lower().startswith(SHORTCUT_DIR[3:].replace("\\", "/").lower())], [])
             self.assertEqual(came, [])
             self.assertEqual(s.installed_files(), ["removeapp.exe"], "the rest waits for the restart")
             for name in ("Readme.lnk", "Uninstall.lnk"):
                 self.assertEqual(lnkinfo(os.path.join(s.unix_path(COMMON_PROGRAMS), name))["Local path"],
                                  "C:\\Program files\\Other\\quelt.exe")
-            self.assertEqual(sorted(os.listdir(s.unix_path(SHORTCUT_DIR))), ["Quelt.lnk", "Readme.lnk", "Uninstall.lnk"],
-                             "the links in a folder the entry no longer names stay")
+            self.assertFalse(os.path.exists(s.unix_path(SHORTCUT_DIR)), "the recorded links and their folder go")
 
     def test_links_inside_the_installation_are_not_followed(self):
         with Uninstalled(self) as s:
@@ -190,8 +191,13 @@ class HostileEntries(unittest.TestCase):
             question, closing = s.uninstall()
             self.assertEqual(closing, "These parts of Quelt could not be removed:\n%s\\notes.wri (kept: changed since "
                                       "it was installed)" % INSTALL_DIR)
-            self.assertEqual(os.listdir(s.unix_path(INSTALL_DIR)), ["notes.wri"])
+            # The changed file is still named by the record: the uninstaller and the entry stay
+            # with it, and the removal runs again once the user has seen to it.
+            self.assertEqual(sorted(os.listdir(s.unix_path(INSTALL_DIR))), ["notes.wri", "removeapp.exe"])
+            self.assertNotEqual(s.uninstall_key(), {})
             os.unlink(notes)
+            question, closing = s.uninstall()
+            self.assertEqual(closing, "Quelt was removed.")
             self.assertTrue(os.path.isdir(s.unix_path(INSTALL_DIR)), "the folder that was there before stays")
             s.check_removed(self, INSTALL_DIR)
 

@@ -489,6 +489,24 @@ TEST_F(CopyStep, FilesThatCannotBeRemovedAreNamedInOneWarning) {
     EXPECT_EQ(placedRows(), 2);
 }
 
+// A roll-back after a failure says so in its caption: it is no cancel.
+TEST_F(CopyStep, ARollBackAfterAFailureIsCaptionedAsTheFailure) {
+    DeleteFileA(sourcePath(6).c_str());
+    CopyRun run;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    run.beforeTick = [&](int row) {
+        if (row == 6 && held == INVALID_HANDLE_VALUE)
+            held = CreateFileA(installedPath(1).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    runCopyPage(run);
+    CloseHandle(held);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].caption, "Setup error");
+    EXPECT_EQ(run.boxes[0].text, "These installed files could not be removed:\n" + installedPath(1));
+    EXPECT_EQ(run.boxes[1].caption, "Error");
+    EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+}
+
 // The report of a path longer than the message buffer is cut inside
 // the paths and keeps its last line.
 TEST_F(CopyStep, AReportOfOverlongPathsFitsTheMessageBuffer) {

@@ -497,6 +497,20 @@ TEST_F(Uninstaller, NothingIsRemovedWhileASetupRuns) {
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
 }
 
+// A setup ended from outside left its journal: what it changed is not in the
+// record, and the uninstaller leaves everything to the next setup.
+TEST_F(Uninstaller, NothingIsRemovedWhileAnEndedSetupsJournalIsThere) {
+    HKEY journal = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, JOURNAL_KEY_PATH, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &journal,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(journal);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_CANCELLED));
+    EXPECT_TRUE(untouched());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, JOURNAL_KEY_PATH);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+}
+
 TEST_F(Uninstaller, OnlyTheFoldersTheSetupMadeGoAndOnlyTheProductsLinks) {
     setRecord(MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER, 0);
     // Another product's link of one of the product's names, and the user's own file.

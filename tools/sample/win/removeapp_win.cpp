@@ -713,6 +713,15 @@ bool takeRunMutex() {
     return true;  // held until the process ends
 }
 
+// The journal of a setup that was ended from outside: its backups and files
+// are that setup's to undo or finish, none of them in the record.
+bool endedSetupLeftItsJournal() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, JOURNAL_KEY_PATH, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
 // The temporary copy: it waits for the first process, removes, and leaves its
 // own file and folder to the next restart.
 int finishRemoval(const UninstallOptions &options) {
@@ -775,6 +784,10 @@ int uninstall(const UninstallOptions &options) {
     // installation and the entry, and keeps backups this removal must not touch.
     if (!takeRunMutex()) {
         if (!options.quiet) show(REMOVAL_BUSY_TEXT, MB_ICONWARNING);
+        return EXIT_CANCELLED;
+    }
+    if (endedSetupLeftItsJournal()) {
+        if (!options.quiet) show(REMOVAL_AFTER_ENDED_SETUP_TEXT, MB_ICONWARNING);
         return EXIT_CANCELLED;
     }
     switch (findInstallation(installation)) {

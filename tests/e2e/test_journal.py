@@ -1,0 +1,213 @@
+# The written record of every run, as a user and an attacker meet it: SETUP.EXE ended from outside
+# at any point, then cancelled (the machine is as before the ended run) or completed and removed
+# with the uninstaller (the machine is as before anything was installed); files of backup form
+# that no journal names; two Start Menu folders; typed parents; a damaged record; a setup and an
+# uninstaller at once. drive_c and HKLM\Software are compared with snapshots.
+import os
+import unittest
+
+from harness import IDOK, IDYES
+from test_product import APP_PATH_KEY, SHORTCUT_DIR, UNINSTALL_KEY, differences, record_entries
+from test_reinstall import INSTALL_DIR, Again, snapshot, spare_files
+from test_shortcut import IDC_SHORTCUT_DIR
+
+JOURNAL_KEY = "HKLM\\Software\\Quelt setup journal"
+SHORTCUT_CANCEL = "Cancel creating the shortcuts?\nAll installed files will be removed."
+BUSY_SETUP = "Another setup of Quelt or its uninstaller is running. Close it, then start this setup again."
+TOO_MANY_PARENTS = ("Setup cannot make more than 16 folders above the installation directory. "
+                    "Choose a directory below a folder that exists.")
+EXIT_PARTS_LEFT, EXIT_CANCELLED = 3, 4
+# Where a run is ended: while the copy page shows a row, or on the shortcut page.
+END_POINTS = (0, 5, 16, 23, "shortcut page")
+
+
+class Journaled(Again):
+    def to_shortcut_page_of_run(self):
+        page = self.to_copy_page()
+        if self.button_text(page) != "Finnish":
+            page = self.next_page("Finnish", timeout=60)
+        return page
+
+    def end(self, point):
+        """Ends the run from outside, as the task list does."""
+        if point == "shortcut page":
+            self.to_shortcut_page_of_run()
+            rc, rows = self.driver.call("kill")
+            self.test.assertEqual(rc, 0, rows)
+        else:
+            self.end_at(point)
+        self.test.assertNotEqual(self.reg_query(JOURNAL_KEY), {}, "the ended run's journal is there")
+
+    def cancel_on_shortcut_page(self):
+        page = self.to_shortcut_page_of_run()
+        self.click(page.hwnd, 2)
+        box = self.wait_message_box(caption="Confirmation")
+        self.test.assertEqual(box.text, SHORTCUT_CANCEL)
+        self.answer(box, IDYES)
+        closing = self.answer_message_box(IDOK, caption="Setup canceled")
+        self.test.assertEqual(closing.text, "Program will exit")
+        self.test.assertEqual(self.wait_exit(), 0)
+
+    def remove_and_restart(self):
+        question, closing = self.uninstall()
+        self.test.assertEqual(closing, "Quelt was removed.")
+        self.restart()
+
+    def check_as_before(self, before):
+        self.test.assertEqual(differences(before, self.state()), ([], [], []))
+
+
+def kill_case(earlier, point, then):
+    def case(self):
+        with Journaled(self) as s:
+            fresh = s.state()
+            if earlier:
+                s.complete()
+                s.mark_earlier_installation()
+                s.again()
+            before = snapshot(s)
+            s.end(point)
+            s.again()
+            if then == "cancelled":
+                s.cancel_at(2)
+                s.check_unchanged(before)
+                self.assertEqual(s.reg_query(JOURNAL_KEY), {})
+            else:
+                s.complete()
+                s.check_complete()
+                self.assertEqual(s.reg_query(JOURNAL_KEY), {})
+                s.remove_and_restart()
+                s.check_as_before(fresh)
+    return case
+
+
+class EndedRuns(unittest.TestCase):
+    """The kill matrix: on a fresh machine and over an earlier installation, SETUP.EXE ended at
+    rows 0, 5, 16 and 23 and on the shortcut page, then a cancelled or a completed run."""
+
+
+for _earlier in (False, True):
+    for _point in END_POINTS:
+        for _then in ("cancelled", "completed"):
+            _name = "test_%s_ended_at_%s_then_%s" % ("over_an_earlier_installation" if _earlier else "fresh",
+                                                     str(_point).replace(" ", "_"), _then)
+            setattr(EndedRuns, _name, kill_case(_earlier, _point, _then))
+
+
+class PlantedBackups(unittest.TestCase):
+    """Files of backup form that no journal names, one in each of the installation's three
+    folders: a cancelled repair puts the earlier installation back and leaves them untouched."""
+
+    def planted_then(self, cancel):
+        with Journaled(self) as s:
+            s.complete()
+            s.mark_earlier_installation()
+            base = s.base()
+            for folder, name in (("", "~qs16abcdef.bak"), ("pages", "~qs03abcdef.bak"), ("audio", "~qs21abcdef.bak")):
+                with open(os.path.join(base, folder, name), "wb") as f:
+                    f.write(b"planted by someone who can create files here")
+            before = snapshot(s)
+            s.again()
+            cancel(s)
+            s.check_unchanged(before)
+
+    def test_cancelled_at_row_3(self):
+        self.planted_then(lambda s: s.cancel_at(3))
+
+    def test_cancelled_at_row_16(self):
+        self.planted_then(lambda s: s.cancel_at(16))
+
+    def test_cancelled_on_the_shortcut_page(self):
+        self.planted_then(lambda s: s.cancel_on_shortcut_page())
+
+
+class RecordOfPaths(unittest.TestCase):
+    def test_two_start_menu_folders_then_the_uninstaller_leaves_the_users_folder_and_no_link(self):
+        with Journaled(self) as s:
+            fresh = s.state()
+            s.complete()
+            users = "C:\\Quelt links of the user"
+            os.makedirs(s.unix_path(users))
+            s.again()
+            page = s.to_shortcut_page_of_run()
+            s.set_text(page.hwnd, IDC_SHORTCUT_DIR, users)
+            s.finish_and_close(self, page, users)
+            folders = [path for kind, path, _ in record_entries(s) if kind == "folder"]
+            links = sorted(path for kind, path, _ in record_entries(s) if kind == "link")
+            self.assertIn(SHORTCUT_DIR, folders)
+            self.assertNotIn(users, folders, "a folder the product did not make is never in the record")
+            self.assertEqual(links, sorted(folder + "\\" + name for folder in (SHORTCUT_DIR, users)
+                                           for name in ("Quelt.lnk", "Readme.lnk", "Uninstall.lnk")))
+            s.remove_and_restart()
+            self.assertEqual(os.listdir(s.unix_path(users)), [], "the user's folder stays, empty")
+            os.rmdir(s.unix_path(users))
+            s.check_as_before(fresh)
+
+    def test_typed_parents_beyond_the_records_bound_are_refused_and_those_within_leave_nothing(self):
+        with Journaled(self) as s:
+            fresh = s.state()
+            page = s.next_page("I Agree")
+            s.key(page.hwnd, "Enter")
+            page = s.next_page("Next")
+            s.set_text(page.hwnd, 101, "C:\\" + "\\".join("p%02d" % n for n in range(1, 21)) + "\\Quelt")
+            s.key(page.hwnd, "Enter")
+            box = s.wait_message_box(caption="Warning")
+            self.assertEqual(box.text, TOO_MANY_PARENTS)
+            s.answer(box, IDOK)
+            self.assertFalse(os.path.exists(s.unix_path("C:\\p01")), "nothing is made")
+            typed = "C:\\" + "\\".join("q%02d" % n for n in range(1, 17)) + "\\Quelt"
+            s.set_text(page.hwnd, 101, typed)
+            s.key(page.hwnd, "Enter")
+            page = s.wait_page(timeout=20, exclude=s.seen)
+            s.seen.append(page)
+            if s.button_text(page) != "Finnish":
+                page = s.next_page("Finnish", timeout=60)
+            s.finish_and_close(self, page, SHORTCUT_DIR)
+            folders = [path for kind, path, _ in record_entries(s) if kind == "folder"]
+            self.assertEqual(len([f for f in folders if not f.startswith(typed)]), 16 + 1, folders)
+            s.remove_and_restart()
+            self.assertFalse(os.path.exists(s.unix_path("C:\\q01")), "no typed parent is left")
+            s.check_as_before(fresh)
+
+    def test_a_damaged_or_missing_record_keeps_every_file_and_the_entry(self):
+        with Journaled(self) as s:
+            s.complete()
+            before = snapshot(s)
+            for damage in (["/t", "REG_BINARY", "/d", "5152454300", "/f"], None):
+                if damage:
+                    s.wine("reg", "add", UNINSTALL_KEY, "/v", "Record", *damage)
+                else:
+                    s.wine("reg", "delete", UNINSTALL_KEY, "/v", "Record", "/f")
+                s.start_setup("/S", exe=INSTALL_DIR + "\\removeapp.exe")
+                self.assertEqual(s.wait_exit(90), EXIT_PARTS_LEFT)
+                files_before, _ = before
+                files_after, _ = snapshot(s)
+                self.assertEqual(files_after, files_before, "nothing on disk changed")
+                self.assertNotEqual(s.uninstall_key(), {})
+                self.assertNotEqual(s.reg_query(APP_PATH_KEY), {})
+
+
+class OneRunAtATime(unittest.TestCase):
+    def test_the_uninstaller_and_a_second_setup_are_refused_while_a_setup_runs(self):
+        with Journaled(self) as s:
+            s.complete()
+            s.mark_earlier_installation()
+            s.again()
+            # The copy is done and every earlier file waits under its backup name until "Finnish".
+            s.to_shortcut_page_of_run()
+            backups = spare_files(s.base())
+            self.assertEqual(len(backups), 24)
+            before = snapshot(s)
+            s.start_setup("/S", exe=INSTALL_DIR + "\\removeapp.exe")
+            self.assertEqual(s.wait_exit(60), EXIT_CANCELLED)
+            s.start_setup("D:\\", exe="D:\\SETUP.EXE")
+            box = s.wait_message_box(caption="Setup", timeout=60)
+            self.assertEqual(box.text, BUSY_SETUP)
+            s.answer(box, IDOK)
+            self.assertEqual(s.wait_exit(30), 0)
+            s.check_unchanged(before)
+            self.assertEqual(spare_files(s.base()), backups, "nothing the running setup needs is lost")
+
+
+if __name__ == "__main__":
+    unittest.main()
