@@ -264,10 +264,9 @@ static bool undoEntry(const JournalEntry &entry, char *unremoved, size_t size) {
         return false;
     }
     case JOURNAL_FOLDER:
-        // Only an empty folder goes; one that holds something else stays, and is nobody's loss.
-        if (GetFileAttributesA(entry.path) == INVALID_FILE_ATTRIBUTES) return true;
-        removeFolder(entry.path);
-        return true;
+        // Only an empty folder goes; one that stays is kept in the journal
+        // only while something kept lies in it (undoJournal decides).
+        return GetFileAttributesA(entry.path) == INVALID_FILE_ATTRIBUTES || removeFolder(entry.path);
     default: return true;
     }
     listUnremovedFile(unremoved, size, entry.path);
@@ -277,13 +276,33 @@ static bool undoEntry(const JournalEntry &entry, char *unremoved, size_t size) {
 // Undoes the journal from its last entry to its first and removes it. What
 // could not be undone stays in the journal, so that a later run can finish
 // it. True when everything was undone.
+static bool liesInFolder(const char *path, const char *folder) {
+    const size_t length = textLength(folder);
+    if (length == 0 || textLength(path) <= length || path[length] != '\\') return false;
+    for (size_t at = 0; at < length; ++at)
+        if (lowerCaseLetter(path[at]) != lowerCaseLetter(folder[at])) return false;
+    return true;
+}
+
 static bool undoJournal(char *unremoved, size_t size) {
     static JournalEntry kept[JOURNAL_ENTRY_LIMIT];
+    static bool undone[JOURNAL_ENTRY_LIMIT];
     int keptCount = 0;
     const int count = journalLength();
+    for (int place = count - 1; place >= 0; --place) undone[place] = undoEntry(journalEntryAt(place), unremoved, size);
     for (int place = count - 1; place >= 0; --place) {
         const JournalEntry &entry = journalEntryAt(place);
-        if (!undoEntry(entry, unremoved, size)) kept[keptCount++] = entry;
+        if (undone[place]) continue;
+        if (entry.kind == JOURNAL_FOLDER) {
+            // A folder that holds only other people's files is theirs now; one
+            // that holds a kept file of the run is undone with that file later.
+            bool holdsKept = false;
+            for (int other = 0; other < count && !holdsKept; ++other)
+                holdsKept = !undone[other] && journalEntryAt(other).kind != JOURNAL_FOLDER &&
+                            liesInFolder(journalEntryAt(other).path, entry.path);
+            if (!holdsKept) continue;
+        }
+        kept[keptCount++] = entry;
     }
     // The run's own entry stays first in front of what is kept.
     if (keptCount > 0 && journalEntryAt(0).kind == JOURNAL_RUN) kept[keptCount++] = journalEntryAt(0);
@@ -578,6 +597,11 @@ bool finishCopy() {
 }
 
 void rollBackCopy() {
+    // The page's cancel and the closing step both roll back: the second call,
+    // with nothing journaled since, neither undoes nor warns again.
+    static bool rolledBack = false;
+    static unsigned appendsAtRollBack = 0;
+    if (rolledBack && journalAppends() == appendsAtRollBack) return;
     // A list of its own: messageText may hold the report of the failure.
     static char unremoved[MESSAGE_TEXT_SIZE];
     copyText(unremoved, UNREMOVED_FILES_HEADING);
@@ -591,6 +615,8 @@ void rollBackCopy() {
     setup.madeFolders = 0;
     setup.madeParents = 0;
     removePayloadFolder();
+    rolledBack = true;
+    appendsAtRollBack = journalAppends();
     if (anyLeft) {
         HWND owner = GetActiveWindow();
         const char *caption = setup.runEnding == RUN_FAILED ? "Setup error" : "Setup canceled";

@@ -14,6 +14,7 @@ JournalEntry entries[JOURNAL_ENTRY_LIMIT];
 int length;
 bool damaged;
 bool keyStale;  // the key holds a damaged journal that this run has not yet replaced
+unsigned appends;
 
 HKEY openJournalKey(bool create) {
     HKEY key = nullptr;
@@ -69,6 +70,7 @@ void loadEndedJournal() {
 }
 
 bool journalWasDamaged() { return damaged; }
+unsigned journalAppends() { return appends; }
 int journalLength() { return length; }
 const JournalEntry &journalEntryAt(int place) { return entries[place]; }
 
@@ -83,7 +85,10 @@ bool appendJournal(const JournalEntry &entry) {
     // The value and the key are on the disk before the change they name is made.
     const bool written = writeEntry(key, length, entry) && RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
-    if (written) entries[length++] = entry;
+    if (written) {
+        entries[length++] = entry;
+        ++appends;
+    }
     return written;
 }
 

@@ -18,6 +18,9 @@ bool journalWasDamaged();
 // first, then this run's.
 int journalLength();
 const JournalEntry &journalEntryAt(int place);
+// How many entries this process has appended: a roll-back that finds the
+// count unchanged since the last one has nothing new to undo.
+unsigned journalAppends();
 // Writes one entry as the journal's next value and flushes the key; false
 // (nothing recorded) when the key cannot be written or the journal is full.
 bool appendJournal(const JournalEntry &entry);

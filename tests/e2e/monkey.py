@@ -45,7 +45,8 @@ FAILURE_TEXT = ("An error was ocured.\nYou can send me an email on: " + PRODUCT[
 CLOSING = {("Setup", SUCCESS_TEXT): "success", ("Setup error", FAILURE_TEXT): "failure",
            ("Setup canceled", "Program will exit"): "cancelled"}
 EXISTS_TEXT = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
-CANCEL_QUESTIONS = {"Are you sure you want to cancel the setup?", "Cancel creating the shortcuts?",
+CANCEL_QUESTIONS = {"Are you sure you want to cancel the setup?",
+                    "Cancel creating the shortcuts?\nAll installed files will be removed.",
                     "Are you sure you want to cancel the setup?\nAll installed files will be removed."}
 
 # Controls.

@@ -157,7 +157,7 @@ class ShortcutPage(unittest.TestCase):
                 self.assertTrue(s.wait_gone(browser.hwnd, 5))
                 s.no_window_owned_by(self, page, "one browser, closed")
             s.clicks(page.hwnd, IDCANCEL, IDCANCEL)
-            s.one_box(self, "Confirmation", "Cancel creating the shortcuts?", IDNO)
+            s.one_box(self, "Confirmation", "Cancel creating the shortcuts?\nAll installed files will be removed.", IDNO)
 
             # Finnish then Cancel, with a warning up in between: one finish, no question.
             s.clicks(page.hwnd, IDOK, IDCANCEL)

@@ -187,6 +187,29 @@ class RecordOfPaths(unittest.TestCase):
                 self.assertNotEqual(s.reg_query(APP_PATH_KEY), {})
 
 
+class WhatCannotBeUndone(unittest.TestCase):
+    def test_a_placed_file_held_at_the_cancel_is_named_once_and_the_next_run_takes_it_back(self):
+        with Journaled(self) as s:
+            fresh = s.state()
+            page = s.to_copy_page()
+            s.wait_row(page, 5)
+            held = INSTALL_DIR + "\\pages\\text01.tx_"
+            rc, rows = s.driver.call("hold", held)
+            self.assertEqual(rc, 0, rows)
+            s.click(page.hwnd, 2)
+            s.answer(s.wait_message_box(caption="Question"), IDYES)
+            warning = s.answer_message_box(IDOK, caption="Setup canceled")
+            self.assertEqual(warning.text, "These installed files could not be removed:\n" + held)
+            closing = s.answer_message_box(IDOK, caption="Setup canceled")
+            self.assertEqual(closing.text, "Program will exit", "the warning comes once")
+            self.assertEqual(s.wait_exit(), 0)
+            s.driver.call("release")
+            self.assertNotEqual(s.reg_query(JOURNAL_KEY), {}, "what stays is still journaled")
+            s.again()
+            s.cancel_at(2)
+            s.check_as_before(fresh)
+
+
 class OneRunAtATime(unittest.TestCase):
     def test_the_uninstaller_and_a_second_setup_are_refused_while_a_setup_runs(self):
         with Journaled(self) as s:

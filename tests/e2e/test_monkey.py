@@ -17,6 +17,7 @@ import monkey
 Replay = collections.namedtuple("Replay", "what steps ending state absent directory")
 CANCEL_QUESTION = r"^box 'Question': Are you sure you want to cancel the setup\?$"
 COPY_CANCEL_QUESTION = r"^box 'Question': Are you sure you want to cancel the setup\? \| All installed files"
+SHORTCUT_CANCEL_QUESTION = r"^box 'Confirmation': Cancel creating the shortcuts\? \| All installed files will be removed\.$"
 REFUSED_NAME = r"^box 'Warning': A folder name may not be"
 NOT_READY = r"^box 'Warning': The drive is not ready"
 NO_DIRECTORY = r"^box 'Warning': You forget to select a directory$"
@@ -33,7 +34,7 @@ WALKS = {
     146: Replay("the drive C: picked in the folder browser, Escape on the shortcut page answered Yes: the files "
                 "placed in C:\\Quelt are taken back with the folder",
                 [r"^folder-browser: pick a drive C:", r"^folder-browser: (OK|Enter)$", r"^destination: Next$",
-                 r"^shortcut: Escape$", r"^box 'Confirmation': Cancel creating the shortcuts\?$",
+                 r"^shortcut: Escape$", SHORTCUT_CANCEL_QUESTION,
                  r"^box: 'Confirmation': Yes$"],
                 "cancelled", "nothing", [], r"^C:\\Quelt$"),
     61: Replay("another drive picked in the folder browser, Enter there: a full installation",
@@ -65,7 +66,7 @@ CLICKS_AND_NAMES = {
                "cancelled", "nothing", [r"^copy: ", r"^box 'Error'"], None),
     # The second click arrives while the question is open in most runs, not in every one.
     190: Replay("Cancel+Finnish queued, Yes: one closing message, the placed files taken back, and the process ends",
-                [r"^shortcut: Cancel\+Finnish queued$", r"^box 'Confirmation': Cancel creating the shortcuts\?$",
+                [r"^shortcut: Cancel\+Finnish queued$", SHORTCUT_CANCEL_QUESTION,
                  r"^box: 'Confirmation': Yes$", r"^box 'Setup canceled': Program will exit$"],
                 "cancelled", "nothing", [r"^box 'Setup': "], DEFAULT_DIRECTORY),
     3: Replay("the folder name '..' is refused, and the product goes into its own folder",
