@@ -11,6 +11,7 @@
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
+#include "state/text.h"
 
 // The dialog manager asks the focused control which keys it wants before it
 // turns Enter into the default button's command; the list view's own answer
@@ -76,8 +77,88 @@ static int sortedPosition(HWND listView, int count, const char *text) {
     return low;
 }
 
-static void placeFolderItem(HWND listView, int &count, const char *text, int image) {
-    if (insertFolderItem(listView, text, sortedPosition(listView, count, text), image) >= 0) ++count;
+// One way of taking the fill's items as the walk finds them; false stops the walk.
+typedef bool (*ItemTaker)(HWND listView, GatheredItems &gathered, const char *text, int image);
+
+// Straight into the list, each where the list's own sorting would put it:
+// some twenty comparisons an item, each reading an item back from the list.
+static bool placeFolderItem(HWND listView, GatheredItems &gathered, const char *text, int image) {
+    const int count = static_cast<int>(gathered.count);
+    if (insertFolderItem(listView, text, sortedPosition(listView, count, text), image) >= 0) ++gathered.count;
+    return true;
+}
+
+// Grows a gathered block, by doubling, to hold at least need elements.
+template <typename T>
+static bool makeRoom(T *&block, size_t &capacity, size_t need) {
+    if (need <= capacity) return true;
+    size_t grown = capacity ? capacity : 4096 / sizeof(T);
+    while (grown < need) {
+        if (grown > (static_cast<size_t>(-1) / 2) / sizeof(T)) return false;
+        grown *= 2;
+    }
+    void *moved = block ? HeapReAlloc(GetProcessHeap(), 0, block, grown * sizeof(T))
+                        : HeapAlloc(GetProcessHeap(), 0, grown * sizeof(T));
+    if (!moved) return false;
+    block = static_cast<T *>(moved);
+    capacity = grown;
+    return true;
+}
+
+// A sort key of the list's text order (the comparison lstrcmpA makes) for a
+// name of up to 259 characters, double-byte ones included.
+static unsigned char sortKey[4096];
+
+// Into the gathered blocks with its sort key, made once: the list is then
+// filled in order. Refused when the key or the room cannot be had.
+static bool gatherFolderItem(HWND, GatheredItems &gathered, const char *text, int image) {
+    const int keyLength = LCMapStringA(GetThreadLocale(), LCMAP_SORTKEY | LOCALE_USE_CP_ACP, text, -1,
+                                       reinterpret_cast<char *>(sortKey), sizeof sortKey);
+    if (keyLength <= 0) return false;
+    const size_t bytes = gathered.byteCount + textLength(text) + 1 + static_cast<size_t>(keyLength);
+    return makeRoom(gathered.bytes, gathered.byteCapacity, bytes) &&
+           makeRoom(gathered.items, gathered.capacity, gathered.count + 1) &&
+           gatherItem(gathered, text, sortKey, static_cast<size_t>(keyLength), image);
+}
+
+// Gives take the fill's items in the order of the list's model: the parent
+// item where the path shows one, every listed sub-folder as the folder walk
+// finds it, the new-folder item. False when take refused one.
+static bool walkFolderItems(HWND listView, GatheredItems &gathered, char *path, size_t pathSize,
+                            const FolderRules &rules, ItemTaker take) {
+    if (showsParentItem(rules, path) && !take(listView, gathered, PARENT_ITEM_TEXT, setup.upIcon)) return false;
+    size_t appended = 0;
+    if (appendSearchPattern(path, pathSize, rules, &appended)) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(path, &found);
+        removeSearchPattern(path, appended);
+        if (search != INVALID_HANDLE_VALUE) {
+            bool taken = true;
+            do {
+                if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+                    taken = take(listView, gathered, found.cFileName, setup.folderIcon);
+            } while (taken && FindNextFileA(search, &found));
+            FindClose(search);
+            if (!taken) return false;
+        }
+    } else {
+        // No room for the pattern: the folder cannot be read.
+        MessageBeep(SIMPLE_BEEP);
+    }
+    return take(listView, gathered, setup.folderName, setup.newFolderIcon);
+}
+
+// The gathered items into the empty list in their order. Each goes in at the
+// top, the last first: the list then finds each item's record at once when
+// it deletes its items from the end at the next fill.
+static void insertInOrder(HWND listView, GatheredItems &gathered) {
+    uint32_t *order = nullptr;
+    size_t orderCapacity = 0;
+    if (!makeRoom(order, orderCapacity, 2 * gathered.count)) return;
+    orderGatheredItems(gathered, order, order + gathered.count);
+    for (size_t index = gathered.count; index-- > 0;)
+        insertFolderItem(listView, gatheredText(gathered, order[index]), 0, gathered.items[order[index]].image);
+    HeapFree(GetProcessHeap(), 0, order);
 }
 
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
@@ -85,32 +166,25 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
     // A list view that draws itself after every insertion takes seconds over
     // a folder of thousands: it draws once, after the fill. The list sorts
     // its items by their text, but one that sorts itself sorts all of them
-    // again at every insertion, which costs seconds as well; so its sorting
-    // is off during the fill and each item is placed where it would have put it.
+    // again at every insertion (also while it does not draw), which costs
+    // minutes; so its sorting is off during the fill, and the items go in in
+    // its order: gathered with a sort key each and sorted by the keys, or,
+    // where a key or the memory for them cannot be had, each placed where
+    // the list would have put it.
     SendMessageA(listView, WM_SETREDRAW, FALSE, 0);
     const LONG style = GetWindowLongA(listView, GWL_STYLE);
     SetWindowLongA(listView, GWL_STYLE, style & ~LVS_SORTASCENDING);
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
-    int count = 0;
-    if (showsParentItem(rules, path)) placeFolderItem(listView, count, PARENT_ITEM_TEXT, setup.upIcon);
-
-    size_t appended = 0;
-    if (appendSearchPattern(path, pathSize, rules, &appended)) {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA(path, &found);
-        removeSearchPattern(path, appended);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
-                    placeFolderItem(listView, count, found.cFileName, setup.folderIcon);
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-    } else {
-        // No room for the pattern: the folder cannot be read.
-        MessageBeep(SIMPLE_BEEP);
+    GatheredItems gathered = {};
+    const bool sorted = walkFolderItems(listView, gathered, path, pathSize, rules, gatherFolderItem);
+    if (sorted) insertInOrder(listView, gathered);
+    if (gathered.bytes) HeapFree(GetProcessHeap(), 0, gathered.bytes);
+    if (gathered.items) HeapFree(GetProcessHeap(), 0, gathered.items);
+    if (!sorted || SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(gathered.count)) {
+        SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
+        gathered = GatheredItems{};
+        walkFolderItems(listView, gathered, path, pathSize, rules, placeFolderItem);
     }
-    placeFolderItem(listView, count, setup.folderName, setup.newFolderIcon);
     SetWindowLongA(listView, GWL_STYLE, style);
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};
@@ -171,12 +245,13 @@ static void goUpFolderList(HWND dialog, HWND listView, char *path, size_t pathSi
 
 // What a notification of the list asks for: a double-click and Enter open
 // the selected item; Backspace goes up.
-enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP };
+enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP, LIST_EMPTIED };
 
 static ListAction listActionOf(LPARAM second, HWND listView) {
     const NMHDR *header = reinterpret_cast<const NMHDR *>(second);
     if (!header || !listView || header->hwndFrom != listView) return LIST_NOTHING;
     if (header->code == static_cast<UINT>(NM_DBLCLK)) return LIST_OPEN;
+    if (header->code == static_cast<UINT>(LVN_DELETEALLITEMS)) return LIST_EMPTIED;
     // Every key the list takes comes here first; Enter reaches the list only
     // because takeEnterInFolderList asks for it.
     if (header->code == static_cast<UINT>(LVN_KEYDOWN)) {
@@ -187,21 +262,27 @@ static ListAction listActionOf(LPARAM second, HWND listView) {
     return LIST_NOTHING;
 }
 
-static void actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *path, size_t pathSize, int mode) {
+static LRESULT actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *path, size_t pathSize, int mode) {
     switch (listActionOf(second, listView)) {
     case LIST_OPEN: navigateFolderList(dialog, listView, path, pathSize, mode); break;
     case LIST_UP: goUpFolderList(dialog, listView, path, pathSize, mode); break;
+    case LIST_EMPTIED:
+        // The list keeps nothing for its items: it need not tell of each
+        // one it deletes, which over thousands of items costs as much as
+        // the deletion itself.
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
     case LIST_NOTHING: break;
     }
+    return 0;
 }
 
 LRESULT onFolderListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
-    actOnFolderList(dialog, second, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
-    return 0;
+    return actOnFolderList(dialog, second, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath,
+                           FOLDER_MODE);
 }
 
 LRESULT onStartMenuListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
-    actOnFolderList(dialog, second, setup.startMenuList, setup.programsDir, sizeof setup.programsDir,
-                    START_MENU_MODE);
-    return 0;
+    return actOnFolderList(dialog, second, setup.startMenuList, setup.programsDir, sizeof setup.programsDir,
+                           START_MENU_MODE);
 }
