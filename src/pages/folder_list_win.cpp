@@ -105,14 +105,16 @@ static bool makeRoom(T *&block, size_t &capacity, size_t need) {
     return true;
 }
 
-// A sort key of the list's text order (the comparison lstrcmpA makes) for a
-// name of up to 259 characters, double-byte ones included.
+// A sort key of the list's text order for a name of up to 259 characters,
+// double-byte ones included: keys compared byte by byte order as lstrcmpA
+// orders their texts (the user's locale, the texts read in the ANSI code
+// page; the 95 family has no thread locale, and the setup never sets one).
 static unsigned char sortKey[4096];
 
 // Into the gathered blocks with its sort key, made once: the list is then
 // filled in order. Refused when the key or the room cannot be had.
 static bool gatherFolderItem(HWND, GatheredItems &gathered, const char *text, int image) {
-    const int keyLength = LCMapStringA(GetThreadLocale(), LCMAP_SORTKEY | LOCALE_USE_CP_ACP, text, -1,
+    const int keyLength = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | LOCALE_USE_CP_ACP, text, -1,
                                        reinterpret_cast<char *>(sortKey), sizeof sortKey);
     if (keyLength <= 0) return false;
     const size_t bytes = gathered.byteCount + textLength(text) + 1 + static_cast<size_t>(keyLength);
@@ -121,7 +123,7 @@ static bool gatherFolderItem(HWND, GatheredItems &gathered, const char *text, in
            gatherItem(gathered, text, sortKey, static_cast<size_t>(keyLength), image);
 }
 
-// Gives take the fill's items in the order of the list's model: the parent
+// Gives take the fill's items in the order they are listed in: the parent
 // item where the path shows one, every listed sub-folder as the folder walk
 // finds it, the new-folder item. False when take refused one.
 static bool walkFolderItems(HWND listView, GatheredItems &gathered, char *path, size_t pathSize,
@@ -244,7 +246,7 @@ static void goUpFolderList(HWND dialog, HWND listView, char *path, size_t pathSi
 }
 
 // What a notification of the list asks for: a double-click and Enter open
-// the selected item; Backspace goes up.
+// the selected item; Backspace goes up; the list is about to delete all its items.
 enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP, LIST_EMPTIED };
 
 static ListAction listActionOf(LPARAM second, HWND listView) {
@@ -267,9 +269,9 @@ static LRESULT actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *
     case LIST_OPEN: navigateFolderList(dialog, listView, path, pathSize, mode); break;
     case LIST_UP: goUpFolderList(dialog, listView, path, pathSize, mode); break;
     case LIST_EMPTIED:
-        // The list keeps nothing for its items: it need not tell of each
-        // one it deletes, which over thousands of items costs as much as
-        // the deletion itself.
+        // The items carry nothing to free: the list need not tell of each
+        // one it deletes, which over thousands of items is a third of the
+        // deletion's time.
         SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case LIST_NOTHING: break;
