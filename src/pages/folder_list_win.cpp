@@ -88,20 +88,20 @@ static bool placeFolderItem(HWND listView, GatheredItems &gathered, const char *
     return true;
 }
 
-// Grows a gathered block, by doubling, to hold at least need elements.
-template <typename T>
-static bool makeRoom(T *&block, size_t &capacity, size_t need) {
-    if (need <= capacity) return true;
-    size_t grown = capacity ? capacity : 4096 / sizeof(T);
+// Grows a gathered block of elements of unit bytes, by doubling, to hold at
+// least need of them.
+static bool makeRoom(void **block, size_t *capacity, size_t need, size_t unit) {
+    if (need <= *capacity) return true;
+    size_t grown = *capacity ? *capacity : 4096 / unit;
     while (grown < need) {
-        if (grown > (static_cast<size_t>(-1) / 2) / sizeof(T)) return false;
+        if (grown > (static_cast<size_t>(-1) / 2) / unit) return false;
         grown *= 2;
     }
-    void *moved = block ? HeapReAlloc(GetProcessHeap(), 0, block, grown * sizeof(T))
-                        : HeapAlloc(GetProcessHeap(), 0, grown * sizeof(T));
+    void *moved = *block ? HeapReAlloc(GetProcessHeap(), 0, *block, grown * unit)
+                         : HeapAlloc(GetProcessHeap(), 0, grown * unit);
     if (!moved) return false;
-    block = static_cast<T *>(moved);
-    capacity = grown;
+    *block = moved;
+    *capacity = grown;
     return true;
 }
 
@@ -118,8 +118,9 @@ static bool gatherFolderItem(HWND, GatheredItems &gathered, const char *text, in
                                        reinterpret_cast<char *>(sortKey), sizeof sortKey);
     if (keyLength <= 0) return false;
     const size_t bytes = gathered.byteCount + textLength(text) + 1 + static_cast<size_t>(keyLength);
-    return makeRoom(gathered.bytes, gathered.byteCapacity, bytes) &&
-           makeRoom(gathered.items, gathered.capacity, gathered.count + 1) &&
+    return makeRoom(reinterpret_cast<void **>(&gathered.bytes), &gathered.byteCapacity, bytes, 1) &&
+           makeRoom(reinterpret_cast<void **>(&gathered.items), &gathered.capacity, gathered.count + 1,
+                    sizeof *gathered.items) &&
            gatherItem(gathered, text, sortKey, static_cast<size_t>(keyLength), image);
 }
 
@@ -154,9 +155,8 @@ static bool walkFolderItems(HWND listView, GatheredItems &gathered, char *path, 
 // top, the last first: the list then finds each item's record at once when
 // it deletes its items from the end at the next fill.
 static void insertInOrder(HWND listView, GatheredItems &gathered) {
-    uint32_t *order = nullptr;
-    size_t orderCapacity = 0;
-    if (!makeRoom(order, orderCapacity, 2 * gathered.count)) return;
+    uint32_t *order = static_cast<uint32_t *>(HeapAlloc(GetProcessHeap(), 0, 2 * gathered.count * sizeof *order));
+    if (!order) return;
     orderGatheredItems(gathered, order, order + gathered.count);
     for (size_t index = gathered.count; index-- > 0;)
         insertFolderItem(listView, gatheredText(gathered, order[index]), 0, gathered.items[order[index]].image);
