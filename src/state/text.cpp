@@ -43,14 +43,16 @@ void putText(FormatSink &sink, const char *text, size_t count) {
     for (size_t at = 0; at < count; ++at) put(sink, text[at]);
 }
 
-// A number read at the format's place: digits, or "*" taken from the arguments.
+// A number read at the format's place: digits (held below a million), or "*"
+// taken from the arguments.
 int readCount(const char *&at, va_list *args) {
     if (*at == '*') {
         ++at;
         return va_arg(*args, int);
     }
     int count = 0;
-    while (*at >= '0' && *at <= '9') count = count * 10 + (*at++ - '0');
+    for (; *at >= '0' && *at <= '9'; ++at)
+        if (count < 100000) count = count * 10 + (*at - '0');
     return count;
 }
 
@@ -77,11 +79,10 @@ static size_t formatBounded(char *dest, size_t size, const char *format, va_list
             else if (*at == '0') zeros = true;
             else break;
         }
-        int width = readCount(at, &args);
-        if (width < 0) {
-            left = true;
-            width = -width;
-        }
+        const int widthGiven = readCount(at, &args);
+        // A negative width from "*" is the flag "-" and its magnitude.
+        if (widthGiven < 0) left = true;
+        const size_t width = widthGiven < 0 ? 0u - static_cast<size_t>(widthGiven) : static_cast<size_t>(widthGiven);
         int precision = -1;
         if (*at == '.') {
             ++at;
@@ -134,7 +135,8 @@ static size_t formatBounded(char *dest, size_t size, const char *format, va_list
             bodyLength = static_cast<size_t>(end - first);
             if (precision >= 0) {
                 zeros = false;
-                if (static_cast<size_t>(precision) > bodyLength) leadingZeros = static_cast<size_t>(precision) - bodyLength;
+                const size_t least = static_cast<size_t>(precision);
+                if (least > bodyLength) leadingZeros = least - bodyLength;
             }
             break;
         }
@@ -145,7 +147,7 @@ static size_t formatBounded(char *dest, size_t size, const char *format, va_list
             continue;
         }
         const size_t used = (sign ? 1 : 0) + leadingZeros + bodyLength;
-        const size_t pad = static_cast<size_t>(width) > used ? static_cast<size_t>(width) - used : 0;
+        const size_t pad = width > used ? width - used : 0;
         if (!left && !zeros) put(sink, ' ', pad);
         if (sign) put(sink, sign);
         if (!left && zeros) put(sink, '0', pad);

@@ -67,6 +67,7 @@ TEST(TextFormat, EveryConversionAgreesWithTheHostAtEverySize) {
     expectLikeHost("[%*d][%*d][%0*x][%.3d][%.0d][%.0d][%8.3d][%-8.3d]", 6, 7, -6, 7, 4, 10u, 5, 0, 9, -12, -12);
     expectLikeHost("[%5s][%-5s][%.2s][%.*s][%.*s][%7.3s][%s]", "ab", "ab", "abc", -1, "abc", 2, "abc", "abcdef", "");
     expectLikeHost("[%c][%3c][%-3c][%c]", 'a', 'b', 'c', '\xE9');
+    expectLikeHost("[%*s][%-*d]", -3, "a", -4, 5);
     expectLikeHost("100%% of %d%%", 24);
     expectLikeHost("\xC3\xA9t\xC3\xA9 %s \xE9", "\x80\xFF");
     expectLikeHost("");
