@@ -107,24 +107,21 @@ static bool goesBefore(const GatheredItems &gathered, uint32_t first, uint32_t s
     return first > second;
 }
 
-// A merge sort from runs of one upwards, between order and scratch.
-void orderGatheredItems(const GatheredItems &gathered, uint32_t *order, uint32_t *scratch) {
-    const size_t count = gathered.count;
-    for (size_t index = 0; index < count; ++index) order[index] = static_cast<uint32_t>(index);
-    uint32_t *from = order, *to = scratch;
-    for (size_t run = 1; run < count; run *= 2) {
-        for (size_t start = 0; start < count; start += 2 * run) {
-            const size_t middle = start + run < count ? start + run : count;
-            const size_t end = middle + run < count ? middle + run : count;
-            size_t left = start, right = middle, out = start;
-            while (left < middle && right < end)
-                to[out++] = goesBefore(gathered, from[right], from[left]) ? from[right++] : from[left++];
-            while (left < middle) to[out++] = from[left++];
-            while (right < end) to[out++] = from[right++];
-        }
-        uint32_t *swap = from;
-        from = to;
-        to = swap;
+// A merge sort: each half in order, then the two merged through scratch.
+static void mergeGathered(const GatheredItems &gathered, uint32_t *order, uint32_t *scratch, size_t count) {
+    if (count < 2) return;
+    const size_t half = count / 2;
+    mergeGathered(gathered, order, scratch, half);
+    mergeGathered(gathered, order + half, scratch, count - half);
+    size_t left = 0, right = half;
+    for (size_t out = 0; out < count; ++out) {
+        const bool takeRight = right < count && (left == half || goesBefore(gathered, order[right], order[left]));
+        scratch[out] = order[takeRight ? right++ : left++];
     }
-    if (from != order) memmove(order, from, count * sizeof *order);
+    memmove(order, scratch, count * sizeof *order);
+}
+
+void orderGatheredItems(const GatheredItems &gathered, uint32_t *order, uint32_t *scratch) {
+    for (size_t index = 0; index < gathered.count; ++index) order[index] = static_cast<uint32_t>(index);
+    mergeGathered(gathered, order, scratch, gathered.count);
 }

@@ -55,39 +55,6 @@ LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) 
     return SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-// Where the list's own sorting would put a new item: after the items whose
-// text comes before it in the list's text order, ahead of those with the same
-// text (the new-folder item ahead of a folder of the same name).
-static int sortedPosition(HWND listView, int count, const char *text) {
-    int low = 0, high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        char other[ITEM_TEXT_SIZE] = "";
-        LVITEMA item = {};
-        item.iSubItem = 0;
-        item.pszText = other;
-        item.cchTextMax = sizeof other;  // the terminator included: a name of 255 characters is read whole
-        SendMessageA(listView, LVM_GETITEMTEXTA, static_cast<WPARAM>(middle), reinterpret_cast<LPARAM>(&item));
-        if (lstrcmpA(other, text) < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
-}
-
-// One way of taking the fill's items as the walk finds them; false stops the walk.
-typedef bool (*ItemTaker)(HWND listView, GatheredItems &gathered, const char *text, int image);
-
-// Straight into the list, each where the list's own sorting would put it:
-// some twenty comparisons an item, each reading an item back from the list.
-static bool placeFolderItem(HWND listView, GatheredItems &gathered, const char *text, int image) {
-    const int count = static_cast<int>(gathered.count);
-    if (insertFolderItem(listView, text, sortedPosition(listView, count, text), image) >= 0) ++gathered.count;
-    return true;
-}
-
 // Grows a gathered block of elements of unit bytes, by doubling, to hold at
 // least need of them.
 static bool makeRoom(void **block, size_t *capacity, size_t need, size_t unit) {
@@ -112,43 +79,46 @@ static bool makeRoom(void **block, size_t *capacity, size_t need, size_t unit) {
 static unsigned char sortKey[4096];
 
 // Into the gathered blocks with its sort key, made once: the list is then
-// filled in order. Refused when the key or the room cannot be had.
-static bool gatherFolderItem(HWND, GatheredItems &gathered, const char *text, int image) {
-    const int keyLength = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | LOCALE_USE_CP_ACP, text, -1,
-                                       reinterpret_cast<char *>(sortKey), sizeof sortKey);
-    if (keyLength <= 0) return false;
+// filled in order. A platform that makes no key for a text (none is known)
+// orders it by its bytes. False when there is no room left for it.
+static bool gatherFolderItem(GatheredItems &gathered, const char *text, int image) {
+    int keyLength = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | LOCALE_USE_CP_ACP, text, -1,
+                                 reinterpret_cast<char *>(sortKey), sizeof sortKey);
+    const unsigned char *key = sortKey;
+    if (keyLength <= 0) {
+        key = reinterpret_cast<const unsigned char *>(text);
+        keyLength = static_cast<int>(textLength(text));
+    }
     const size_t bytes = gathered.byteCount + textLength(text) + 1 + static_cast<size_t>(keyLength);
     return makeRoom(reinterpret_cast<void **>(&gathered.bytes), &gathered.byteCapacity, bytes, 1) &&
            makeRoom(reinterpret_cast<void **>(&gathered.items), &gathered.capacity, gathered.count + 1,
                     sizeof *gathered.items) &&
-           gatherItem(gathered, text, sortKey, static_cast<size_t>(keyLength), image);
+           gatherItem(gathered, text, key, static_cast<size_t>(keyLength), image);
 }
 
-// Gives take the fill's items in the order they are listed in: the parent
-// item where the path shows one, every listed sub-folder as the folder walk
-// finds it, the new-folder item. False when take refused one.
-static bool walkFolderItems(HWND listView, GatheredItems &gathered, char *path, size_t pathSize,
-                            const FolderRules &rules, ItemTaker take) {
-    if (showsParentItem(rules, path) && !take(listView, gathered, PARENT_ITEM_TEXT, setup.upIcon)) return false;
+// The fill's items in the order they are listed in: the parent item where
+// the path shows one, every listed sub-folder as the folder walk finds it,
+// the new-folder item. Without the memory for all of them, the walk ends
+// early with a beep, as where the folder cannot be read.
+static void gatherFolderItems(GatheredItems &gathered, char *path, size_t pathSize, const FolderRules &rules) {
+    if (showsParentItem(rules, path)) gatherFolderItem(gathered, PARENT_ITEM_TEXT, setup.upIcon);
     size_t appended = 0;
-    if (appendSearchPattern(path, pathSize, rules, &appended)) {
+    bool whole = appendSearchPattern(path, pathSize, rules, &appended);
+    if (whole) {
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(path, &found);
         removeSearchPattern(path, appended);
         if (search != INVALID_HANDLE_VALUE) {
-            bool taken = true;
             do {
                 if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
-                    taken = take(listView, gathered, found.cFileName, setup.folderIcon);
-            } while (taken && FindNextFileA(search, &found));
+                    whole = gatherFolderItem(gathered, found.cFileName, setup.folderIcon);
+            } while (whole && FindNextFileA(search, &found));
             FindClose(search);
-            if (!taken) return false;
         }
-    } else {
-        // No room for the pattern: the folder cannot be read.
-        MessageBeep(SIMPLE_BEEP);
     }
-    return take(listView, gathered, setup.folderName, setup.newFolderIcon);
+    // No room for the pattern: the folder cannot be read.
+    if (!whole) MessageBeep(SIMPLE_BEEP);
+    gatherFolderItem(gathered, setup.folderName, setup.newFolderIcon);
 }
 
 // The gathered items into the empty list in their order. Each goes in at the
@@ -169,24 +139,19 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
     // a folder of thousands: it draws once, after the fill. The list sorts
     // its items by their text, but one that sorts itself sorts all of them
     // again at every insertion (also while it does not draw), which costs
-    // minutes; so its sorting is off during the fill, and the items go in in
-    // its order: gathered with a sort key each and sorted by the keys, or,
-    // where a key or the memory for them cannot be had, each placed where
-    // the list would have put it.
+    // minutes; and placing each item where it would have put it costs a
+    // dozen comparisons an item, each reading an item back from the list. So
+    // its sorting is off during the fill, and the items are gathered with a
+    // sort key each, sorted by the keys and go in already in its order.
     SendMessageA(listView, WM_SETREDRAW, FALSE, 0);
     const LONG style = GetWindowLongA(listView, GWL_STYLE);
     SetWindowLongA(listView, GWL_STYLE, style & ~LVS_SORTASCENDING);
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
     GatheredItems gathered = {};
-    const bool sorted = walkFolderItems(listView, gathered, path, pathSize, rules, gatherFolderItem);
-    if (sorted) insertInOrder(listView, gathered);
+    gatherFolderItems(gathered, path, pathSize, rules);
+    insertInOrder(listView, gathered);
     if (gathered.bytes) HeapFree(GetProcessHeap(), 0, gathered.bytes);
     if (gathered.items) HeapFree(GetProcessHeap(), 0, gathered.items);
-    if (!sorted || SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(gathered.count)) {
-        SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
-        gathered = GatheredItems{};
-        walkFolderItems(listView, gathered, path, pathSize, rules, placeFolderItem);
-    }
     SetWindowLongA(listView, GWL_STYLE, style);
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};
