@@ -36,6 +36,7 @@ struct SetupState {
     int32_t closing;  // a closing message is up or was shown: no further step happens
     int32_t runEnding;        // RunEnding
     int32_t endedRunFound;    // 1: the journal of an ended run was found at the start (undone or continued)
+    int32_t shellFolderOpened;  // "Finnish" handed the shortcut folder to the shell: its window may come to the front
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory
