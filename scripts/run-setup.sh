@@ -12,7 +12,8 @@ gen=$(cd "${2:-$root/build/win}" && pwd)/gen
 export QUELT_ROOT=$root
 source "$root/scripts/wine-env.sh"
 wine_template
-prefix_dir=$root/build/run-prefix
+# The run's folder (its prefix is prefix/ in it); the tests give one of their own.
+prefix_dir=${QUELT_RUN_PREFIX:-$root/build/run-prefix}
 
 if [ -n "${DISPLAY:-}" ]; then
     # The prefix stays for looking at afterwards: a copy that shares no file with the template.
@@ -46,7 +47,8 @@ if [ -n "${DISPLAY:-}" ]; then
     progdir=$(wine reg query "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name" /v Progdir 2>/dev/null |
               tr -d '\r' | sed -n 's/^ *Progdir *REG_SZ *//p')
     if [ -n "$progdir" ]; then
-        echo "the installation: $(winepath -u "$progdir" 2>/dev/null) ($progdir)"
+        unix=$(winepath -u "$progdir" 2>/dev/null)
+        echo "the installation: $(readlink -m "$unix") ($progdir)"
         # What was started from it and the shortcut folder that the setup opened run on in this
         # prefix; the run ends with them (the server ends once only Wine's own services are left).
         echo "programs started from the installation keep running: close them to end the run (Ctrl+C ends them all)"
