@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "product_description.h"
+#include "product_name.h"
 
 constexpr char COPY_LINE_FORMAT[] = "FROM: %s  TO: %s";
 // The two paths go in with their lengths, so that either can be cut.

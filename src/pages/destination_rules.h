@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "product_description.h"
+#include "product_name.h"
 #include "state/windows_family.h"
 
 // The verdicts in the order they are looked at.

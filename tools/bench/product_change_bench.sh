@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 tree=$root/build/bench/product
 dist=$root/build/bench/product-dist
 product=$root/build/bench/product-folder
+mkdir -p "$root/build/bench"
 rm -rf "$product"
 cp -r "$root/tests/products/second" "$product"
 build() {
