@@ -29,8 +29,11 @@ class MakeRun(Session):
         self.output_path = os.path.join(self.dir, "run.out")
         self.output = open(self.output_path, "wb")
         env = dict(os.environ, DISPLAY=self.display, QUELT_RUN_PREFIX=os.path.join(self.dir, "run"))
+        # A copy of the medium: a run writes payload files into the medium's folder.
+        medium = os.path.join(self.dir, "medium")
+        shutil.copytree(DIST, medium, ignore=shutil.ignore_patterns("*.iso"))
         # Its own session, as a terminal's foreground job: Ctrl+C reaches its whole group.
-        self.run = subprocess.Popen(["bash", os.path.join(ROOT, "scripts", "run-setup.sh"), DIST],
+        self.run = subprocess.Popen(["bash", os.path.join(ROOT, "scripts", "run-setup.sh"), medium],
                                     stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT,
                                     env=env, start_new_session=True)
         made = self.wait_output(r"^a fresh prefix for this run: (.*) \(its C: drive", 120)

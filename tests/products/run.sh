@@ -1,10 +1,14 @@
 #!/bin/bash
-# A vendor's product folder through the build as the README gives it: the build's
-# refusals (a missing, an extra, a misnamed file, a description without a value, files
-# larger than the required space), a build under another display name, then the second
-# product folder built signed with a throwaway certificate into its own build tree and
-# medium (build/products/), each signature verified, and the signed medium installed under
-# Wine (test_second_product.py); signing with a PKCS#12 file and with a timestamp server.
+# A vendor's product folder through the build as the README gives it: the README's own
+# product.ini block, the build's refusals (a missing, an extra, a misnamed file, a description
+# without a value or with a misspelt key, files larger than the required space, licences it
+# cannot convert or hold) and that they come before anything is compiled, the licence's
+# conversion to Windows-1252, a build under another display name whose texts, picture, version
+# resource and CD image no longer hold the sample's name, then the second product folder built
+# signed (keys in a path with blanks and two "@") into its own build tree and medium
+# (build/products/), each signature verified, and the signed medium installed under Wine
+# (test_second_product.py); the signing refusals; signing with a PKCS#12 file and with a
+# timestamp server.
 #   tests/products/run.sh        (after make win: it uses the native tools and the driver)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
