@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "install/copy_step_win.h"
+#include "product_details.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
