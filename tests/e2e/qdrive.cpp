@@ -588,14 +588,19 @@ int cmdSend(const Args &args) {
 }
 
 // watch H [--period MS]: sends WM_NULL to H every period until H is gone, each
-// send waiting as long as the window takes, and prints the number of sends,
-// the longest wait for an answer in ms and how many waits passed 100 ms.
+// send waiting as long as the window takes. Prints "watching" as it starts,
+// then a "long" line (ms from the start, ms waited) for every wait over
+// 100 ms, and last the number of sends, the longest wait in ms and how many
+// waits passed 100 ms.
 int cmdWatch(const Args &args) {
     if (args.positional.empty()) return USAGE;
     HWND window = parseHwnd(args.positional[0]);
     const DWORD period = static_cast<DWORD>(atoi(args.get("--period", "50")));
-    LARGE_INTEGER frequency, before, after;
+    LARGE_INTEGER frequency, start, before, after;
     QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    out("watching\n");
+    fflush(stdout);
     unsigned sends = 0, over = 0;
     double longest = 0;
     while (IsWindow(window)) {
@@ -607,7 +612,10 @@ int cmdWatch(const Args &args) {
         const double ms = double(after.QuadPart - before.QuadPart) * 1000.0 / double(frequency.QuadPart);
         ++sends;
         if (ms > longest) longest = ms;
-        if (ms > 100) ++over;
+        if (ms > 100) {
+            ++over;
+            out("long\t%.0f\t%.1f\n", double(before.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart), ms);
+        }
         Sleep(period);
     }
     out("watch\t%u\t%.1f\t%u\n", sends, longest, over);

@@ -95,40 +95,63 @@ def install(place, slow, write_ms, fsync_ms):
         main = s.main_window()
         watcher = subprocess.Popen(["wine", DRIVER, "watch", hx(main.hwnd), "--period", "50"], env=s.env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        phases = []  # (seconds from the watch's start, what began then)
         try:
+            if watcher.stdout.readline().strip() != b"watching":
+                raise harness.E2EError("the watch did not start")
+            watch_start = time.monotonic()
+
+            def phase(name):
+                phases.append((time.monotonic() - watch_start, name))
+
+            phase("the agreement page")
             agreement = s.wait_page()
             s.click(agreement.hwnd, IDOK)
+            phase("the destination page")
             destination = s.wait_page(exclude=[agreement])
             s.set_text(destination.hwnd, DESTINATION_BOX, "E:\\Quelt")
             s.click(destination.hwnd, IDOK)
+            phase("Next on the destination page")
             copy = s.wait_page(timeout=60, exclude=[agreement, destination])
             copy_seen = time.monotonic()
+            phase("the copy")
             shortcut = s.wait_page(timeout=600, exclude=[agreement, destination, copy])
             copy_seconds = time.monotonic() - copy_seen
             if s.text(shortcut.hwnd, IDOK) != "Finnish":
                 raise harness.E2EError("the copy did not end in the shortcut page")
+            phase("the shortcut page")
             finish_pressed = time.monotonic()
             s.click(shortcut.hwnd, IDOK)
+            phase("Finnish")
             closing = None
             while closing is None or closing.caption != "Setup":
                 closing = answer_any_box(s, 120)
                 if closing is None:
                     raise harness.E2EError("no closing message after Finnish")
             finish_seconds = time.monotonic() - finish_pressed
+            phase("the closing message answered")
             code = s.wait_exit(60)
             out, _ = watcher.communicate(timeout=60)
         finally:
             if watcher.poll() is None:
                 watcher.kill()
                 watcher.wait()
-        fields = out.decode(errors="replace").strip().split("\t")
+        lines = [line.split("\t") for line in out.decode(errors="replace").replace("\r", "").split("\n") if line]
+        fields = lines[-1] if lines else []
+        longs = []
+        for line in lines:
+            if line[0] == "long":
+                began = float(line[1]) / 1000
+                during = [name for at, name in phases if at <= began]
+                longs.append("%.0f ms from %.1f s (during %s)" % (float(line[2]), began,
+                                                                during[-1] if during else "the start"))
         if code != 0 or len(fields) != 4 or fields[0] != "watch":
             raise harness.E2EError("the run or the watch failed: exit %s, %r" % (code, out))
         sends, longest, over = int(fields[1]), float(fields[2]), int(fields[3])
         installed = os.path.join(s.dir, "backing" if slow else "disk", "destination", "Quelt", "quelt.exe")
         if not os.path.isfile(installed):
             raise harness.E2EError("the installation is not on the drive: %s" % installed)
-        return sends, longest, over, copy_seconds, finish_seconds
+        return sends, longest, over, copy_seconds, finish_seconds, longs
 
 
 def main():
@@ -148,13 +171,15 @@ def main():
     status = 0
     for place, slow in places:
         try:
-            sends, longest, over, copy_s, finish_s = install(place.split()[0], slow, args.write_ms, args.fsync_ms)
+            sends, longest, over, copy_s, finish_s, longs = install(place.split()[0], slow, args.write_ms, args.fsync_ms)
         except Exception as e:  # a failed run is reported, the other place still runs
             print("%-44s failed: %s" % (place, e))
             status = 1
             continue
         print("%-44s %7d %12.1f %9d %9.2f %9.2f   (limit 100 ms: %s)" % (
             place, sends, longest, over, copy_s, finish_s, "within" if longest <= 100 else "OVER"))
+        for wait in longs[:10]:
+            print("    a wait of %s" % wait)
     if missing is not None:
         print("slow disk: not measured: %s" % missing)
     return status
