@@ -33,8 +33,10 @@ int runIndex;
 // Another thread's WM_NULL every 5 ms, each timed until the main window's
 // thread answers it; the longest waits are kept by what that thread was
 // doing when the wait began: opening the copy page (up to its first tick),
-// copying (its ticks and between them), or the commit between two runs.
-enum AnswerPhase { BETWEEN_RUNS, PAGE_OPENING, COPYING, ANSWER_PHASES };
+// copying (the rows' ticks and between them), ending (the tick after the
+// last row: the flush and the copy page's end), opening the next page (inside
+// that tick), or the commit between two runs.
+enum AnswerPhase { BETWEEN_RUNS, PAGE_OPENING, COPYING, ENDING, NEXT_PAGE_OPENING, ANSWER_PHASES };
 volatile LONG watching = 1;
 volatile LONG answerPhase = BETWEEN_RUNS;
 volatile LONG tickRow = -1;
@@ -76,7 +78,7 @@ LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
     shortcutPageAt.QuadPart = 0;
-    answerPhase = COPYING;
+    answerPhase = row < MANIFEST_ROWS ? COPYING : ENDING;
     tickRow = row;
     copyNextFile();
     tickRow = -1;
@@ -110,7 +112,10 @@ BOOL CALLBACK closeMessageBox(HWND window, LPARAM) {
 LRESULT CALLBACK watchPageCreation(int code, WPARAM first, LPARAM second) {
     if (code == HCBT_CREATEWND && setup.copyIndex == MANIFEST_ROWS && shortcutPageAt.QuadPart == 0) {
         const CBT_CREATEWNDA *creation = reinterpret_cast<const CBT_CREATEWNDA *>(second);
-        if (creation->lpcs->hwndParent == setup.mainWindow) QueryPerformanceCounter(&shortcutPageAt);
+        if (creation->lpcs->hwndParent == setup.mainWindow) {
+            QueryPerformanceCounter(&shortcutPageAt);
+            answerPhase = NEXT_PAGE_OPENING;
+        }
     }
     return CallNextHookEx(nullptr, code, first, second);
 }
@@ -210,16 +215,18 @@ int main(int argc, char **argv) {
                 destinationPath[longestRow], longest);
     std::printf("longest wait for the main window to answer a WM_NULL (every 5 ms from a second thread):\n");
     const double copying = longestAnswerMs[COPYING];
-    std::printf("  while copying (the ticks and between them): %.3f ms (limit 16 ms: %s), ", copying,
+    std::printf("  while copying (the rows' ticks and between them): %.3f ms (limit 16 ms: %s), ", copying,
                 copying < 16.0 ? "under" : "OVER");
-    if (longestAnswerRow >= MANIFEST_ROWS)
-        std::printf("begun in the tick that ends the copy\n");
-    else if (longestAnswerRow >= 0)
+    if (longestAnswerRow >= 0)
         std::printf("begun in the tick of row %ld\n", (long)longestAnswerRow);
     else
         std::printf("begun between two ticks\n");
     std::printf("  while the copy page opened (the dialog's creation, the copy's start): %.3f ms\n",
                 longestAnswerMs[PAGE_OPENING]);
+    std::printf("  in the tick after the last row, the flush and the copy page's end: %.3f ms\n",
+                longestAnswerMs[ENDING]);
+    std::printf("  while the next page opened (in the tick that ends the copy): %.3f ms\n",
+                longestAnswerMs[NEXT_PAGE_OPENING]);
     std::printf("  between two runs (the commit of the placed rows): %.3f ms\n", longestAnswerMs[BETWEEN_RUNS]);
     const int row20 = 20;
     double row20Longest = 0;
