@@ -51,17 +51,12 @@ static bool startWorker() {
 // The UI thread until the job is done: every message is dispatched, the
 // page's through the dialog manager (Tab, Escape), except the copy step's
 // tick, whose timer fires again a period later. A quit message is kept and
-// posted again once the job is done.
+// posted again once the job is done. The queue is emptied before each wait,
+// which wakes only for messages that came after the last look at it.
 static void answerUntilDone() {
     bool quit = false;
     WPARAM quitCode = 0;
     for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &jobDone, FALSE, INFINITE, QS_ALLINPUT);
-        if (woke == WAIT_OBJECT_0) break;
-        if (woke != WAIT_OBJECT_0 + 1) {
-            WaitForSingleObject(jobDone, INFINITE);
-            break;
-        }
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -74,6 +69,12 @@ static void answerUntilDone() {
             if (setup.copyPage && IsDialogMessageA(setup.copyPage, &message)) continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
+        }
+        const DWORD woke = MsgWaitForMultipleObjects(1, &jobDone, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke != WAIT_OBJECT_0 + 1) {
+            WaitForSingleObject(jobDone, INFINITE);
+            break;
         }
     }
     if (quit) PostQuitMessage(int(quitCode));
