@@ -8,7 +8,7 @@ import unittest
 
 from harness import IDOK, IDYES
 from test_product import APP_PATH_KEY, SHORTCUT_DIR, UNINSTALL_KEY, differences, record_entries
-from test_reinstall import INSTALL_DIR, Again, snapshot, spare_files
+from test_reinstall import INSTALL_DIR, LINES, Again, snapshot, spare_files
 from test_shortcut import IDC_SHORTCUT_DIR
 
 JOURNAL_KEY = "HKLM\\Software\\Quelt setup journal"
@@ -17,8 +17,9 @@ BUSY_SETUP = "Another setup of Quelt or its uninstaller is running. Close it, th
 TOO_MANY_PARENTS = ("Setup cannot make more than 16 folders above the installation directory. "
                     "Choose a directory below a folder that exists.")
 EXIT_PARTS_LEFT, EXIT_CANCELLED = 3, 4
-# Where a run is ended: while the copy page shows a row, or on the shortcut page.
-END_POINTS = (0, 5, 16, 23, "shortcut page")
+# Where a run is ended: while the copy page shows a row, while it writes the files to the disk
+# (or just after, when that is quicker than the look), or on the shortcut page.
+END_POINTS = (0, 5, 16, 23, "flush", "shortcut page")
 
 
 class Journaled(Again):
@@ -34,6 +35,8 @@ class Journaled(Again):
             self.to_shortcut_page_of_run()
             rc, rows = self.driver.call("kill")
             self.test.assertEqual(rc, 0, rows)
+        elif point == "flush":
+            self.end_at(len(LINES))
         else:
             self.end_at(point)
         self.test.assertNotEqual(self.reg_query(JOURNAL_KEY), {}, "the ended run's journal is there")
@@ -83,7 +86,8 @@ def kill_case(earlier, point, then):
 
 class EndedRuns(unittest.TestCase):
     """The kill matrix: on a fresh machine and over an earlier installation, SETUP.EXE ended at
-    rows 0, 5, 16 and 23 and on the shortcut page, then a cancelled or a completed run."""
+    rows 0, 5, 16 and 23, in the flush and on the shortcut page, then a cancelled or a completed
+    run."""
 
 
 for _earlier in (False, True):

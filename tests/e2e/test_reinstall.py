@@ -87,9 +87,16 @@ class Again(Product):
         """Waits until the copy page shows row (or a later one) being placed."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            line = self.text(page.hwnd, 101)
+            try:
+                line = self.text(page.hwnd, 101)
+            except E2EError:
+                if row >= len(LINES) and self.wait_gone(page.hwnd, 0):
+                    return len(LINES)  # the flush ended before the look: the page is gone
+                raise
             if line in LINES and LINES.index(line) >= row:
                 return LINES.index(line)
+            if line.startswith("FINISHING"):  # every row is placed, the files go to the disk
+                return len(LINES)
             time.sleep(0.01)
         raise E2EError("the copy page never showed row %d" % row)
 
