@@ -18,6 +18,7 @@
 #include "shell/message_maps.h"
 #include "state/folder_name.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
@@ -46,10 +47,15 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
     setup.dirSecurity.lpSecurityDescriptor = nullptr;
     setup.dirSecurity.bInheritHandle = FALSE;
     showInstallDir(page);
+    // /D= stands in the box as if typed: "Next" judges it by the typed rules.
+    if (setup.options.destination[0]) SetDlgItemTextA(page, IDC_DIRECTORY, setup.options.destination);
     return 1;
 }
 
+// The silent run has no page: its warnings go to the log.
 static void warn(HWND page, const char *text) {
+    logEvent("Destination refused: %s", text);
+    if (setup.silent) return;
     MessageBoxA(page, text, "Warning", MB_ICONWARNING);
     SetFocus(GetDlgItem(page, IDC_DIRECTORY));
 }
@@ -91,11 +97,11 @@ static void restoreChoice() {
 // does, so that every later step works from it as if it had been browsed to.
 // -1: nothing typed, or the typed directory is taken (then taken is set);
 // else the handler's result, the page staying after a warning.
-static int takeTypedDirectory(HWND page, bool *taken) {
-    const int length = GetDlgItemTextA(page, IDC_DIRECTORY, typedDir, sizeof typedDir);
-    typedDir[sizeof typedDir - 1] = 0;
+// The silent run hands in /D= as typed, with no page.
+static int judgeTypedDirectory(HWND page, bool *taken) {
+    const size_t length = textLength(typedDir);
     if (strcmp(typedDir, setup.installDir) == 0) return -1;
-    if (length >= PATH_SIZE - 1) {
+    if (length >= size_t(PATH_SIZE - 1)) {
         warn(page, PATH_TOO_LONG_TEXT);
         return 1;
     }
@@ -123,6 +129,12 @@ static int takeTypedDirectory(HWND page, bool *taken) {
     if (refused >= 0) restoreChoice();
     *taken = refused < 0;
     return refused;
+}
+
+static int takeTypedDirectory(HWND page, bool *taken) {
+    GetDlgItemTextA(page, IDC_DIRECTORY, typedDir, sizeof typedDir);
+    typedDir[sizeof typedDir - 1] = 0;
+    return judgeTypedDirectory(page, taken);
 }
 
 // Installing elsewhere than an earlier installation that still exists leaves
@@ -166,6 +178,50 @@ static void removeParentFolders() {
     setup.madeParents = 0;
 }
 
+// Whether the silent run's directory was typed (/D=): its parents are made with it.
+static bool silentTyped;
+
+bool chooseSilentDestination() {
+    buildDriveTable();
+    copyText(setup.folderName, PRODUCT_NAME);
+    proposeEarlierInstallation();
+    setup.dirSecurity.nLength = sizeof setup.dirSecurity;
+    setup.dirSecurity.lpSecurityDescriptor = nullptr;
+    setup.dirSecurity.bInheritHandle = FALSE;
+    if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) setup.installDir[0] = 0;
+    const char *why = setup.earlierDir[0] ? "the earlier installation" : "proposed";
+    silentTyped = false;
+    if (setup.options.destination[0]) {
+        why = "option /D=";
+        copyText(typedDir, setup.options.destination);
+        if (judgeTypedDirectory(nullptr, &silentTyped) >= 0) return false;
+    }
+    if (refuseDestination(nullptr, nullptr) >= 0) return false;
+    static char destination[PATH_SIZE];
+    if (!joinByLength(destination, setup.browsePath, setup.folderName)) {
+        warn(nullptr, PATH_TOO_LONG_TEXT);
+        return false;
+    }
+    if (earlierInstallationElsewhere(destination))
+        logEvent("The earlier installation in %s stays where it is, no longer listed", setup.earlierDir);
+    copyText(setup.browsePath, destination);
+    copyText(setup.installDir, destination);
+    logEvent("Destination: %s (%s)", setup.installDir, why);
+    return true;
+}
+
+void makeChosenDestination() {
+    setup.madeFolders &= ~MADE_INSTALL_DIR;
+    if (silentTyped) makeParentFolders();
+    if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
+        setup.madeFolders |= MADE_INSTALL_DIR;
+        logEvent("Made the directory %s and %d folders above it", setup.installDir, int(setup.madeParents));
+    } else {
+        logEvent("The directory %s exists already (or cannot be made); the copy goes on into it", setup.installDir);
+    }
+    setup.changed = 1;
+}
+
 static LRESULT onNext(HWND page) {
     bool typedTaken = false;
     const int typed = takeTypedDirectory(page, &typedTaken);
@@ -180,6 +236,7 @@ static LRESULT onNext(HWND page) {
         return 1;
     }
     copyText(setup.installDir, setup.browsePath);
+    logEvent("Destination: %s (%s)", setup.installDir, typedTaken ? "typed" : "chosen on the page");
     EndDialog(page, 0);
     setup.madeFolders &= ~MADE_INSTALL_DIR;
     if (typedTaken) makeParentFolders();
@@ -194,6 +251,7 @@ static LRESULT onNext(HWND page) {
             return 0;
         }
     }
+    setup.changed = 1;
     armStep(STEP_COPY, STEP_PERIOD_MS);
     return 1;
 }

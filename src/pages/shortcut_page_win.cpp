@@ -23,6 +23,7 @@
 #include "state/folder_name.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
@@ -48,7 +49,7 @@ INT_PTR showShortcutPage(HWND owner) {
     return 0;
 }
 
-LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
+void chooseSystemProgramsFolder() {
     setup.windowsVersion = GetVersion();
     char commonPrograms[MAX_PATH] = "";
     char userPrograms[MAX_PATH] = "";
@@ -61,7 +62,22 @@ LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
                          userPrograms, windowsDir);
     // The browser may climb to the Start Menu folder itself, no higher.
     setup.startMenuLimit = startMenuFolderLength(setup.programsDir);
+}
+
+// /G= as the whole folder it names: a name (no "\" or ":") is a folder in programsDir.
+static bool groupOptionFolder(char (&folder)[PATH_SIZE]) {
+    const char *group = setup.options.group;
+    if (!group[0]) return false;
+    if (lastSeparator(group) || strchr(group, ':') || strchr(group, '/')) return copyText(folder, group);
+    return joinByLastChar(folder, setup.programsDir, group);
+}
+
+LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
+    chooseSystemProgramsFolder();
     showShortcutFolder(page);
+    // /G= stands in the box as if typed: "Finnish" judges it by the typed rules.
+    static char group[PATH_SIZE];
+    if (groupOptionFolder(group)) SetDlgItemTextA(page, IDC_SHORTCUT_DIR, group);
     return 1;
 }
 
@@ -115,7 +131,7 @@ static void openShortcutFolder() {
 // could not be made is named in one warning; the files are installed, so the
 // success message follows anyway. named: programsDir is the shortcut folder
 // itself already (typed into the box), not the folder it is made in.
-static void finishInstallation(bool named) {
+void finishInstallation(bool named) {
     FinishOutcome outcome = {};
     // From here on programsDir is the shortcut folder itself.
     if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
@@ -132,14 +148,22 @@ static void finishInstallation(bool named) {
                          joinDirect(setup.targetPath, setup.installDir, shortcut.target);
             outcome.shortcutWritten[row] =
                 paths && SUCCEEDED(writeShortcut(setup.targetPath, setup.shortcutDir, shortcut.description));
+            logEvent("Link %s to %s: %s", setup.shortcutDir, setup.targetPath,
+                     outcome.shortcutWritten[row] ? "written" : "NOT written");
             copyText(setup.shortcutDir, setup.programsDir);
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
-        if (outcome.folderMade) openShortcutFolder();
+        if (outcome.folderMade && !setup.silent) openShortcutFolder();
+    } else {
+        logEvent("No shortcut folder: its path does not fit");
     }
     commitPlacedRows();
-    if (buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
-                           named ? setup.shortcutDir : setup.programsDir))
+    setup.committed = 1;
+    logEvent("The run is complete: the backups of replaced files are removed");
+    setup.partFailed = buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
+                                          named ? setup.shortcutDir : setup.programsDir);
+    if (setup.partFailed) logEvent("Part of the installation failed: %s", setup.messageText);
+    if (setup.partFailed && !setup.silent)
         MessageBoxA(setup.mainWindow, setup.messageText, "Setup warning", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     armStep(STEP_DONE, STEP_PERIOD_MS);
 }
@@ -162,6 +186,8 @@ static size_t longestLinkName() {
 static constexpr size_t MAX_LINK_PATH = 259;
 
 static void warnAboutFolder(HWND page, const char *text) {
+    logEvent("Start Menu folder refused: %s", text);
+    if (setup.silent) return;
     MessageBoxA(page, text, "Warning", MB_ICONWARNING);
     SetFocus(GetDlgItem(page, IDC_SHORTCUT_DIR));
 }
@@ -172,9 +198,7 @@ static void warnAboutFolder(HWND page, const char *text) {
 // made, so that no folder is left behind that the uninstaller does not know
 // of). 1: typed and taken (programsDir is that folder now); 0: nothing typed;
 // -1: refused with a warning, the page stays.
-static int takeTypedFolder(HWND page) {
-    GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
-    typedFolder[sizeof typedFolder - 1] = 0;
+static int judgeTypedFolder(HWND page) {
     if (strcmp(typedFolder, setup.shortcutDir) == 0) return 0;
     dropClosingSeparator(typedFolder);
     const TypedShape shape = typedShape(typedFolder);
@@ -204,6 +228,25 @@ static int takeTypedFolder(HWND page) {
     }
     copyText(setup.programsDir, typedFolder);
     return 1;
+}
+
+static int takeTypedFolder(HWND page) {
+    GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
+    typedFolder[sizeof typedFolder - 1] = 0;
+    return judgeTypedFolder(page);
+}
+
+int takeGroupOption() {
+    static char group[PATH_SIZE];
+    if (!joinByLastChar(setup.shortcutDir, setup.programsDir, PRODUCT_NAME)) setup.shortcutDir[0] = 0;
+    if (!groupOptionFolder(group)) {
+        logEvent("Start Menu folder: %s (proposed)", setup.shortcutDir);
+        return 0;
+    }
+    if (!copyText(typedFolder, group)) return -1;
+    const int taken = judgeTypedFolder(nullptr);
+    if (taken >= 0) logEvent("Start Menu folder: %s (option /G=)", taken > 0 ? setup.programsDir : setup.shortcutDir);
+    return taken;
 }
 
 LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {

@@ -20,6 +20,9 @@ constexpr unsigned STEP_COPY_NEXT = 503;
 constexpr unsigned STEP_DONE = 504;
 constexpr unsigned STEP_FAILED = 505;
 constexpr unsigned STEP_CANCELLED = 506;
+// The silent run (/S): its start on the hidden main window, and its copy tick.
+constexpr unsigned STEP_SILENT = 507;
+constexpr unsigned STEP_SILENT_COPY = 508;
 
 constexpr unsigned STEP_PERIOD_MS = 100;
 constexpr unsigned COPY_TICK_MS = 50;

@@ -7,6 +7,7 @@
 
 #include "state/constants.h"
 #include "state/progress_count.h"
+#include "state/setup_options.h"
 
 // The progress bar: its portable arithmetic and the drawing objects held
 // from the first copied row to the last.
@@ -28,6 +29,15 @@ struct SetupState {
     int32_t screenHeight;
     UINT_PTR currentTimer;
     int32_t closing;  // a closing message is up or was shown: no further step happens
+
+    // options, the run's ending and its exit code
+    SetupOptions options;
+    int32_t silent;        // /S: no window, no message; every question takes its default
+    int32_t changed;       // the run has changed the machine (its directory is made)
+    int32_t committed;     // the run is complete: nothing is left to roll back
+    int32_t partFailed;    // "Finnish" could not write a link or a registry value
+    int32_t exitCodeSet;   // exitCode is decided (a refusal decides it before the ending)
+    int32_t exitCode;      // ExitCode (state/exit_codes.h)
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory

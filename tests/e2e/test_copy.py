@@ -199,7 +199,7 @@ class Copying(Session):
             self.test.assertEqual((len(data), zlib.crc32(data)), CHECKS[row], "row %d: %s" % (row, dest))
 
     def check_failed_at(self, row, box, directory=DEFAULT_DIR, source=None, earlier=None):
-        """The copy failure report names the row and the run ends with exit code 0; what the run
+        """The copy failure report names the row and the run ends with exit code 4; what the run
         placed is gone again (each row holds the earlier installation's bytes, or nothing), and no
         spare or empty file is left."""
         self.test.assertEqual(self.line(), line_of(row), "the line names the failing row")
@@ -207,7 +207,7 @@ class Copying(Session):
             source or "D:\\" + ROWS[row][0], directory, ROWS[row][1].replace("/", "\\")))
         self.answer(box, IDOK)
         self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), 4)
         base = self.unix(directory)
         for _, dest in ROWS:
             path = os.path.join(base, dest)
@@ -331,7 +331,7 @@ class Cancelling(unittest.TestCase):
             s.answer(box, IDYES)
             closing = s.answer_message_box(IDOK, caption="Setup canceled")
             self.assertEqual(closing.text, "Program will exit")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 5, "cancelled during the copy, rolled back")
             base = s.unix(DEFAULT_DIR)
             self.assertEqual(s.installed(), [])
             # The two subfolders were made by this run, and go with it.
@@ -359,7 +359,7 @@ class Failures(unittest.TestCase):
             s.answer(box, IDOK)
             closing = s.answer_message_box(IDOK, caption="Setup error")
             self.assertEqual(closing.text, FAILURE)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 4, "the copy failed, rolled back")
             self.assertEqual(s.installed(), [])
             self.assertEqual(leftovers(s.unix(DEFAULT_DIR)), [])
 
@@ -387,7 +387,7 @@ class Failures(unittest.TestCase):
             self.assertEqual(len(failing), 1, report.text)
             s.answer(report, IDOK)
             s.answer_message_box(IDOK, caption="Setup error")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 4, "the copy failed, rolled back")
             self.assertEqual(failing[0], len(placed), "the first row after the question fails")
             self.assertLess(len(placed), 24)
             for _, dest in ROWS:
@@ -566,7 +566,7 @@ class OverAnEarlierInstallation(unittest.TestCase):
             self.assertTrue(0 < len(rows) < 24, rows)
             s.answer(box, IDYES)
             s.answer_message_box(IDOK, caption="Setup canceled")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 5)
             for _, dest in ROWS:
                 self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
             self.assertEqual(leftovers(base), [])

@@ -102,7 +102,7 @@ class Again(Product):
         self.answer(box, IDYES)
         closing = self.answer_message_box(IDOK, caption="Setup canceled")
         self.test.assertEqual(closing.text, "Program will exit")
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), 5)
 
     def end_at(self, row):
         """Ends the run from outside, as the task list does, once row is being placed."""
@@ -121,7 +121,7 @@ class Again(Product):
         self.test.assertEqual(box.text, "Unable to copy a file:\nFrom=%s\nTo=%s\nProgram will exit" % (source, path))
         self.answer(box, IDOK)
         self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), 4)
         self.driver.call("release")
 
     def mark_earlier_installation(self):
