@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "install/files_in_use_win.h"
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
@@ -26,6 +27,10 @@ static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't write
 static const char ELSEWHERE_TEXT[] =
     "Quelt is already installed in %s.\nIf you install it in another directory, the installation in %s stays "
     "where it is, but it is no longer listed in the installed programs.\nInstall in the other directory anyway?";
+
+static const char NEWER_VERSION_TEXT[] =
+    "A newer version of " DESCRIBED_NAME " (%s) is installed in %s. This setup installs version %s.\nInstall the older "
+    "version over it anyway?";
 
 INT_PTR showDestinationPage(HWND owner) {
     DialogBoxParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
@@ -222,6 +227,43 @@ void makeChosenDestination() {
     setup.changed = 1;
 }
 
+// An earlier installation of a newer version, its question in messageText.
+// The same version installs again as a repair, without a question.
+static bool newerVersionInstalled() {
+    if (!setup.earlierDir[0] || compareVersions(setup.earlierVersion, DESCRIBED_VERSION) <= 0) return false;
+    formatText(setup.messageText, NEWER_VERSION_TEXT, setup.earlierVersion, setup.earlierDir, DESCRIBED_VERSION);
+    logEvent("%s", setup.messageText);
+    return true;
+}
+
+bool refusedBeforeChange() {
+    if (newerVersionInstalled()) {
+        logEvent("Refused: a newer version is installed");
+        return true;
+    }
+    if (listFilesInUse(setup.installDir, setup.messageText, sizeof setup.messageText)) {
+        logEvent("Refused: %s", setup.messageText);
+        return true;
+    }
+    return false;
+}
+
+// The files the run would replace in dir must be free before anything
+// changes: while one is in use the question names them, and Retry looks
+// again. False (Cancel): the page stays.
+static bool filesFreeOnPage(HWND page, const char *dir) {
+    while (listFilesInUse(dir, setup.messageText, sizeof setup.messageText)) {
+        if (MessageBoxA(page, setup.messageText, "Setup", MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
+            logEvent("Files in use: the user chose Cancel");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A newer version's question is asked once: Yes holds for the rest of the run.
+static bool olderVersionAccepted;
+
 static LRESULT onNext(HWND page) {
     bool typedTaken = false;
     const int typed = takeTypedDirectory(page, &typedTaken);
@@ -229,6 +271,18 @@ static LRESULT onNext(HWND page) {
     const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
     if (refused >= 0) return refused;
     if (!goesOnBesideEarlierInstallation(page)) return 1;
+    if (!olderVersionAccepted && newerVersionInstalled()) {
+        // No, the default, ends the run: nothing has changed.
+        if (MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            logEvent("The user kept the newer version");
+            EndDialog(page, 0);
+            armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+            return 0;
+        }
+        olderVersionAccepted = true;
+    }
+    static char chosen[PATH_SIZE];
+    if (joinByLength(chosen, setup.browsePath, setup.folderName) && !filesFreeOnPage(page, chosen)) return 1;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
     if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {

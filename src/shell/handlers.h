@@ -60,6 +60,9 @@ void copyNextFile();
 bool chooseSilentDestination();
 // Makes the chosen installDir (and a typed one's parents); the run has changed the machine from here on.
 void makeChosenDestination();
+// Before anything changes: a newer version installed, or files of the
+// chosen installDir in use. True (logged) when the silent run must refuse.
+bool refusedBeforeChange();
 // The Start Menu's programs folder into programsDir, as the shortcut page proposes it.
 void chooseSystemProgramsFolder();
 // /G=: a name in programsDir or a whole path, judged as a typed folder.

@@ -77,6 +77,10 @@ void startSilentRun() {
         return;
     }
     namedGroup = group > 0;
+    if (refusedBeforeChange()) {
+        refuseRun(EXIT_REFUSED, "nothing was changed");
+        return;
+    }
     makeChosenDestination();
     setup.copyIndex = 0;
     setup.cancelRequested = 0;

@@ -43,6 +43,7 @@ constexpr int COPY_PATH_SIZE = 2200;
 constexpr int MESSAGE_TEXT_SIZE = 2000;
 constexpr int DRIVE_TABLE_SIZE = 26;
 constexpr int DRIVE_ROOT_SIZE = 5;
+constexpr int VERSION_TEXT_SIZE = 64;
 // Rows of the install manifest, for the copy step's record of each row.
 constexpr int COPY_ROWS = 24;
 

@@ -72,6 +72,7 @@ struct SetupState {
     uint32_t madeFolders;   // MADE_* bits: the folders this run created
     int32_t madeParents;    // how many folders above installDir this run created (a typed path's parents)
     char earlierDir[PATH_SIZE];  // the directory of an earlier installation that exists; empty if none
+    char earlierVersion[VERSION_TEXT_SIZE];  // its uninstall entry's "DisplayVersion"; empty if none
     WNDPROC folderListProc;      // the list views' own procedure, beneath the one that asks for Enter
 
     // shortcut page

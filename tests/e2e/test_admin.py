@@ -6,8 +6,8 @@ import time
 import unittest
 import zlib
 
-from harness import IDCANCEL, IDOK, IDYES, Session
-from test_copy import CHECKS, ROWS, mount_tmpfs, read
+from harness import IDCANCEL, IDNO, IDOK, IDYES, Session
+from test_copy import CHECKS, ROWS, damage_payload, mount_tmpfs, read
 from test_shortcut import COMMON_PROGRAMS, Installing
 
 UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
@@ -141,22 +141,73 @@ class Silent(unittest.TestCase):
             log_says(self, s.log_events(), "Destination refused: You do not have enough Free disk space")
             self.assertEqual(os.listdir(folder), [])
 
-    def test_a_held_file_fails_the_copy_with_code_4_and_the_run_is_rolled_back(self):
+    def test_a_file_in_use_is_refused_with_code_3_before_anything_changes(self):
         with Admin(self) as s:
             code, _ = s.run_silent("/S")
             self.assertEqual(code, INSTALLED)
             exe = os.path.join(s.unix_path(DEFAULT_DIR), "quelt.exe")
             with open(exe, "wb") as f:
                 f.write(b"an older quelt.exe")
+            before = s.machine()
             rc, rows = s.driver.call("hold", DEFAULT_DIR + "\\quelt.exe")
             self.assertEqual(rc, 0, rows)
             code, seen = s.run_silent("/S /LOG=%s" % LOG)
             s.driver.call("release")
-            self.assertEqual((code, seen), (COPY_FAILED, []))
+            self.assertEqual((code, seen), (REFUSED, []))
             self.assertEqual(read(exe), b"an older quelt.exe")
+            self.assertEqual(s.machine(), before)
             events = s.log_events()
-            log_says(self, events, "The copy failed: from ", "Rolling back", "Put back the earlier ")
+            log_says(self, events, "In use: %s\\quelt.exe" % DEFAULT_DIR,
+                     "Refused: Setup cannot replace these files while they are in use. Close Quelt")
+            self.assertFalse(any(e.startswith("Placed ") for e in events))
+            self.assertEqual(events[-1], "The run ends; exit code 3")
+
+    def test_a_row_that_fails_its_check_ends_with_code_4_and_the_earlier_files_come_back(self):
+        with Admin(self) as s:
+            code, _ = s.run_silent("/S")
+            self.assertEqual(code, INSTALLED)
+            base = s.unix_path(DEFAULT_DIR)
+            notes = os.path.join(base, "Notes.wri")
+            with open(notes, "wb") as f:
+                f.write(b"the user's notes")
+            damage_payload(os.path.join(s.medium_dir, "SETUP.EXE"), 16, "garbled")
+            before = s.machine()
+            code, seen = s.run_silent("/S /LOG=%s" % LOG)
+            self.assertEqual((code, seen), (COPY_FAILED, []))
+            self.assertEqual(read(notes), b"the user's notes")
+            self.assertEqual(s.machine(), before)
+            events = s.log_events()
+            log_says(self, events, "The copy failed: from ", "Rolling back", "Put back the earlier %s\\" % DEFAULT_DIR)
             self.assertEqual(events[-1], "The run ends: the copy failed and was rolled back; exit code 4")
+
+    def test_a_newer_version_installed_is_refused_silently_and_asked_in_the_wizard(self):
+        with Admin(self) as s:
+            code, _ = s.run_silent("/S")
+            self.assertEqual(code, INSTALLED)
+            s.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "1.10", "/f")
+            exe = os.path.join(s.unix_path(DEFAULT_DIR), "quelt.exe")
+            with open(exe, "wb") as f:
+                f.write(b"the newer quelt.exe")
+            before = s.machine()
+            code, seen = s.run_silent("/S /LOG=%s" % LOG)
+            self.assertEqual((code, seen), (REFUSED, []))
+            self.assertEqual(s.machine(), before)
+            log_says(self, s.log_events(), "A newer version of Quelt (1.10) is installed in %s." % DEFAULT_DIR,
+                     "Refused: a newer version is installed")
+
+            s.start_setup("")
+            s.key(s.next_page("I Agree").hwnd, "Enter")
+            page = s.next_page("Next")
+            s.key(page.hwnd, "Enter")
+            box = s.wait_message_box(caption="Question", timeout=30)
+            self.assertEqual(box.text, "A newer version of Quelt (1.10) is installed in %s. This setup installs "
+                                       "version 1.0.\nInstall the older version over it anyway?" % DEFAULT_DIR)
+            self.assertEqual(sorted(box.buttons), [IDYES, IDNO])
+            self.assertEqual(s.focus(box.hwnd).id, IDNO, "No is the default")
+            s.answer(box, IDNO)
+            s.answer_message_box(IDOK, caption="Setup canceled")
+            self.assertEqual(s.wait_exit(20), CANCELLED_BEFORE)
+            self.assertEqual(read(exe), b"the newer quelt.exe")
 
     def test_a_kill_leaves_a_log_that_ends_at_the_last_row_placed(self):
         with Admin(self) as s:

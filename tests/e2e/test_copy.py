@@ -14,6 +14,7 @@ import time
 import unittest
 
 from harness import DIST, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, REQUIRED_KB, Session, hx
+IDRETRY = 4
 
 ORIGINALS = os.path.join(GEN, "originals")
 DEFAULT_DIR = "C:\\Program files\\Quelt"
@@ -530,17 +531,34 @@ class DamagedMedium(unittest.TestCase):
 
 
 class OverAnEarlierInstallation(unittest.TestCase):
-    def test_a_running_program_of_the_earlier_installation_is_reported_and_kept(self):
+    def test_a_running_program_of_the_earlier_installation_is_named_first_and_retry_installs(self):
         def hold_quelt_exe(session):
             rc, rows = session.driver.call("hold", DEFAULT_DIR + "\\quelt.exe")
             self.assertEqual(rc, 0, rows)
 
-        with Copying(self, prepare=older_installation, before_start=hold_quelt_exe) as s:
-            box = s.wait_message_box(caption="Error", timeout=30)
-            s.check_failed_at(16, box, earlier=b"an older installation")
+        in_use = ("Setup cannot replace these files while they are in use. Close Quelt and every program that "
+                  "uses these files, then choose Retry:\n" + DEFAULT_DIR + "\\quelt.exe")
+        with Copying(self, prepare=older_installation, before_start=hold_quelt_exe, fails_early=True) as s:
+            box = s.wait_message_box(caption="Setup", timeout=30)
+            self.assertEqual((box.text, sorted(box.buttons)), (in_use, [IDCANCEL, IDRETRY]))
+            # Retry while it is still held: asked again, and nothing has changed.
+            s.answer(box, IDRETRY)
+            self.assertTrue(s.wait_gone(box.hwnd, 10))
+            box = s.wait_message_box(caption="Setup", timeout=30)
+            self.assertEqual(box.text, in_use)
             base = s.unix(DEFAULT_DIR)
-            self.assertNotIn("quelt.ex_", [n.lower() for n in os.listdir(base)])
+            for _, dest in ROWS:
+                self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
+            self.assertEqual(leftovers(base), [])
             s.driver.call("release")
+            s.answer(box, IDRETRY)
+            self.assertTrue(s.wait_gone(box.hwnd, 10))
+            s.answer_message_box(IDYES, timeout=30)  # the folder exists already
+            s.page = s.wait_page(timeout=30, exclude=s.shown)
+            s.shown.append(s.page)
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
 
     def test_cancelled_in_the_middle_every_earlier_file_comes_back(self):
         with Copying(self, prepare=older_installation) as s:
