@@ -19,6 +19,8 @@ static bool sameName(const char *name, size_t length, const char *known) {
 bool holdsOptions(const char *arguments) {
     if (!arguments) return false;
     while (isBlank(*arguments)) ++arguments;
+    // A first word quoted whole ("/D=C:\My Apps\Quelt" /S) is an option as well.
+    if (*arguments == '"') ++arguments;
     return *arguments == '/';
 }
 

@@ -32,7 +32,8 @@ struct SetupOptions {
     char faultWord[OPTION_WORD_SIZE];
 };
 
-// Whether the argument string holds options: its first non-blank byte is "/".
+// Whether the argument string holds options: its first non-blank byte is
+// "/", or a quote followed by "/".
 bool holdsOptions(const char *arguments);
 
 // Reads every word of the argument string into options (cleared first).

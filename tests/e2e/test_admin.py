@@ -15,6 +15,7 @@ DEFAULT_DIR = "C:\\Program files\\Quelt"
 SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
 LOG = "C:\\Temp\\quelt.log"
 IDC_DIRECTORY, IDC_SHORTCUT_DIR = 101, 101
+WM_COMMAND, EXIT_COMMAND = 0x0111, 300
 LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)$")
 
 # The exit codes of the README's table.
@@ -310,3 +311,32 @@ class Wizard(unittest.TestCase):
             log_says(self, events, "Link %s\\Readme.lnk to %s\\Notes.wri: NOT written" % (SHORTCUT_DIR, DEFAULT_DIR),
                      "Part of the installation failed: ")
             self.assertEqual(events[-1], "The run ends: installed, but a part failed; exit code 6")
+
+    def test_the_main_window_closed_during_the_copy_rolls_back_with_code_5(self):
+        with Admin(self) as s:
+            s.start_setup("/LOG=%s" % LOG)
+            s.key(s.next_page("I Agree").hwnd, "Enter")
+            s.key(s.next_page("Next").hwnd, "Enter")
+            s.wait_page(timeout=30, exclude=s.seen)  # the copy page (or, on a quick machine, the shortcut page)
+            s.post(s.main.hwnd, WM_COMMAND, EXIT_COMMAND, 0)
+            self.assertEqual(s.wait_exit(30), CANCELLED_COPY)
+            self.assertFalse(os.path.exists(s.unix_path(DEFAULT_DIR)), "what the run made is gone")
+            events = s.log_events()
+            log_says(self, events, "The main window was closed during the run", "Rolling back")
+            self.assertEqual(events[-1], "The run ends: ended from outside; exit code 5")
+
+
+class UnwritableLog(unittest.TestCase):
+    def test_a_log_that_cannot_be_written_stops_nothing(self):
+        with Admin(self) as s:
+            code, seen = s.run_silent('"/LOG=C:\\No such folder\\quelt.log" /S')
+            self.assertEqual((code, seen), (INSTALLED, []))
+            s.check_rows(self, DEFAULT_DIR)
+
+            s.start_setup("/LOG=C:\\Missing\\quelt.log")
+            box = s.wait_message_box(timeout=30)
+            self.assertEqual((box.caption, box.text), (
+                "Setup", "The log file C:\\Missing\\quelt.log cannot be written. Setup goes on without a log."))
+            s.answer(box, IDOK)
+            s.next_page("I Agree")
+            self.assertFalse(os.path.exists(s.unix_path("C:\\Missing")))

@@ -13,7 +13,9 @@ TEST(SetupOptions, OnlyAStringThatBeginsWithASlashHoldsOptions) {
     EXPECT_TRUE(holdsOptions("/S"));
     EXPECT_TRUE(holdsOptions("  \t/d=C:\\x"));
     EXPECT_FALSE(holdsOptions("D:\\"));
-    EXPECT_FALSE(holdsOptions("\"/S\""));  // a quoted word first: the source directory, as before
+    EXPECT_TRUE(holdsOptions("\"/D=C:\\My Apps\\Quelt\" /S"));  // a first word quoted whole
+    EXPECT_FALSE(holdsOptions("\"D:\\my setup\""));
+    EXPECT_FALSE(holdsOptions("\"\""));
     EXPECT_FALSE(holdsOptions("D:\\ /S"));
     EXPECT_FALSE(holdsOptions(""));
     EXPECT_FALSE(holdsOptions(nullptr));
