@@ -427,8 +427,8 @@ bool placeCopyRow(int row) {
     placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && giveTemporaryItsName();
     if (placed) {
         setup.rowPlaced[row] = 1;
-        logEvent("Placed %s (%lu bytes, CRC-32 %08lX)", setup.copyTo, static_cast<unsigned long>(placedBytes[row].size),
-                 static_cast<unsigned long>(placedBytes[row].crc32));
+        logEvent("Placed %s (%lu bytes, CRC-32 %08x)", setup.copyTo, static_cast<unsigned long>(placedBytes[row].size),
+                 static_cast<unsigned>(placedBytes[row].crc32));
     } else if (setup.copyTemporary[0]) {
         // The report gives the error of the step that failed, not the clean-up's.
         const DWORD error = GetLastError();

@@ -290,7 +290,11 @@ static LRESULT onNext(HWND page) {
         return 1;
     }
     copyText(setup.installDir, setup.browsePath);
-    logEvent("Destination: %s (%s)", setup.installDir, typedTaken ? "typed" : "chosen on the page");
+    const char *why = setup.earlierDir[0] && lstrcmpiA(setup.installDir, setup.earlierDir) == 0
+                          ? "the earlier installation"
+                          : "proposed or browsed";
+    if (typedTaken) why = lstrcmpiA(typedDir, setup.options.destination) == 0 ? "option /D=" : "typed";
+    logEvent("Destination: %s (%s)", setup.installDir, why);
     EndDialog(page, 0);
     setup.madeFolders &= ~MADE_INSTALL_DIR;
     if (typedTaken) makeParentFolders();

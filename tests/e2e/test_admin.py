@@ -95,7 +95,7 @@ class Silent(unittest.TestCase):
             placed = [e for e in events if e.startswith("Placed ")]
             self.assertEqual(len(placed), 24)
             size, crc = CHECKS[16]
-            self.assertIn("Placed %s\\quelt.exe (%d bytes, CRC-32 %08X)" % (DEFAULT_DIR, size, crc), placed)
+            self.assertIn("Placed %s\\quelt.exe (%d bytes, CRC-32 %08x)" % (DEFAULT_DIR, size, crc), placed)
             self.assertEqual(events[-1], "The run ends: installed; exit code 0")
 
     def test_a_new_parent_of_the_option_directory_is_made_and_a_second_run_keeps_that_folder(self):
@@ -274,7 +274,7 @@ class Wizard(unittest.TestCase):
             s.check_rows(self, target)
             s.check_installed(self, COMMON_PROGRAMS + "\\Tools")
             events = s.log_events()
-            log_says(self, events, "Destination: %s (typed)" % target)
+            log_says(self, events, "Destination: %s (option /D=)" % target)
             self.assertEqual(events[-1], "The run ends: installed; exit code 0")
 
     def test_cancels_in_the_wizard_tell_before_from_after_the_copy(self):
