@@ -252,6 +252,17 @@ class Options(unittest.TestCase):
             self.assertEqual(events[-1], "The run ends; exit code 1")
             self.assertFalse(os.path.exists(s.unix_path(DEFAULT_DIR)))
 
+    def test_an_incomplete_medium_ends_a_silent_run_with_code_1_and_no_window(self):
+        with Admin(self) as s:
+            os.unlink(os.path.join(s.medium_dir, "text03.tx_"))
+            code, seen = s.run_silent("/S /LOG=%s" % LOG)
+            self.assertEqual((code, seen), (NOT_STARTED, []))
+            events = s.log_events()
+            log_says(self, events, "A file of the setup medium is missing: D:\\text03.tx_  Setup cannot continue.",
+                     "Setup could not start: the source directory")
+            self.assertEqual(events[-1], "The run ends; exit code 1")
+            self.assertFalse(os.path.exists(s.unix_path(DEFAULT_DIR)))
+
     def test_the_question_mark_lists_the_options(self):
         with Admin(self) as s:
             s.start_setup("/?")
