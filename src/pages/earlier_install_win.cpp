@@ -8,6 +8,7 @@
 #include "pages/earlier_install.h"
 #include "pages/typed_directory.h"
 #include "state/lead_bytes.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
 #include "state/setup_log.h"
@@ -30,7 +31,9 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
     const bool read = readRegistryText(key, "Progdir", earlier);
     if (!readRegistryText(key, "DisplayVersion", setup.earlierVersion)) setup.earlierVersion[0] = 0;
     RegCloseKey(key);
-    if (!read || !isDirectory(earlier)) return;
+    // A directory the uninstaller would refuse is no installation to update,
+    // whatever the entry says: the page proposes its default instead.
+    if (!read || !isDirectory(earlier) || judgeFolderHere(earlier).verdict != OWNED_OK) return;
     if (!splitInstallDir(earlier, setup.browsePath, sizeof setup.browsePath, setup.folderName,
                          sizeof setup.folderName))
         return;

@@ -8,6 +8,10 @@ LRESULT onMainWindowCreate(HWND window, UINT message, WPARAM first, LPARAM secon
 LRESULT onMainWindowDestroy(HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT onStepTimer(HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT onMainWindowPaint(HWND window, UINT message, WPARAM first, LPARAM second);
+LRESULT onSetupDeactivated(HWND window, UINT message, WPARAM first, LPARAM second);
+LRESULT onTakeFrontBack(HWND window, UINT message, WPARAM first, LPARAM second);
+// Posted to the main window when the setup lost the foreground while a message is up.
+constexpr UINT TAKE_FRONT_BACK = WM_APP + 1;
 LRESULT onExitCommand(HWND window, WORD id, WORD code, LPARAM control);
 
 // page frame (pages/page_frame_win.cpp)
@@ -65,8 +69,10 @@ void makeChosenDestination();
 bool refusedBeforeChange();
 // The Start Menu's programs folder into programsDir, as the shortcut page proposes it.
 void chooseSystemProgramsFolder();
-// /G=: a name in programsDir or a whole path, judged as a typed folder.
-// 1: programsDir is the shortcut folder itself now; 0: not given; -1: refused (logged).
+// The shortcut folder as "Finnish" judges it: /G= (a name in programsDir or
+// a whole path) as a typed folder, else the proposed one. 1: programsDir is
+// the shortcut folder itself now; 0: it cannot be named (Finnish warns);
+// -1: refused (logged).
 int takeGroupOption();
 // "Finnish": the shortcut folder, the registry, the links and the commit; named
 // as for takeGroupOption. Arms STEP_DONE.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "state/system_dlls_win.h"
-#include "state/system_format.h"
 
 TEST(SystemDlls, EveryDllIsTheOneInTheSystemDirectory) {
     char system[MAX_PATH];
@@ -32,21 +31,13 @@ TEST(SystemDlls, EveryFunctionOfTheTableIsFound) {
     EXPECT_EQ(findSystemFunction(SYSTEM_FUNCTION_COUNT), nullptr);
 }
 
-static int formatted(char *dest, size_t count, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int written = systemFormat(dest, count, format, args);
-    va_end(args);
-    return written;
-}
-
 TEST(SystemDlls, CallsThroughTheTableReachTheFunctions) {
     // The first call goes through the stand-in, the second straight to the function.
     for (int round = 0; round < 2; ++round) {
-        char text[16] = "old";
-        EXPECT_EQ(formatted(text, sizeof text, "%s-%u", "row", 12u), 6);
-        EXPECT_STREQ(text, "row-12");
-        EXPECT_EQ(formatted(text, 4, "%s", "longer"), -1) << "a cut is reported";
+        char windows[MAX_PATH] = "", shell[MAX_PATH] = "";
+        ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+        ASSERT_TRUE(systemDll::SHGetSpecialFolderPathA(nullptr, shell, CSIDL_WINDOWS, FALSE));
+        EXPECT_EQ(lstrcmpiA(shell, windows), 0) << shell;
         HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 1, 0);
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(nullptr, IDI_APPLICATION)), 0);
