@@ -10,6 +10,7 @@ from harness import IDCANCEL, IDNO, IDOK, IDYES, Session
 from test_copy import CHECKS, ROWS, damage_payload, mount_tmpfs, read
 from test_shortcut import COMMON_PROGRAMS, Installing
 
+APP_PATHS = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths"
 UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
 DEFAULT_DIR = "C:\\Program files\\Quelt"
 SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
@@ -310,18 +311,32 @@ class Wizard(unittest.TestCase):
             log_says(self, events, "Rolling back")
             self.assertEqual(events[-1], "The run ends: cancelled; exit code 5")
 
-    def test_a_link_that_cannot_be_written_installs_with_code_6(self):
+    def test_a_registry_entry_that_cannot_be_written_installs_with_code_6(self):
+        def machine_without_app_paths(s):
+            s.wine("reg", "delete", APP_PATHS, "/f")
+
+        with Admin(self, prepare=machine_without_app_paths) as s:
+            code, seen = s.run_silent("/S /LOG=%s" % LOG)
+            self.assertEqual((code, seen), (INSTALLED_PARTLY, []))
+            s.check_rows(self, DEFAULT_DIR)
+            self.assertEqual(sorted(os.listdir(s.unix_path(SHORTCUT_DIR))), ["Quelt.lnk", "Readme.lnk", "Uninstall.lnk"])
+            events = s.log_events()
+            log_says(self, events, "Part of the installation failed: The program files are installed, but Setup could "
+                                   "not create: - the application path entry in the registry")
+            self.assertEqual(events[-1], "The run ends: installed, but a part failed; exit code 6")
+
+    def test_another_programs_entry_at_a_link_name_refuses_a_silent_run(self):
         def block_a_link(s):
             os.makedirs(os.path.join(s.unix_path(SHORTCUT_DIR), "Readme.lnk"))
 
         with Admin(self, prepare=block_a_link) as s:
+            before = s.machine()
             code, seen = s.run_silent("/S /LOG=%s" % LOG)
-            self.assertEqual((code, seen), (INSTALLED_PARTLY, []))
-            s.check_rows(self, DEFAULT_DIR)
+            self.assertEqual((code, seen), (REFUSED, []))
+            self.assertEqual(s.machine(), before)
             events = s.log_events()
-            log_says(self, events, "Link %s\\Readme.lnk to %s\\Notes.wri: NOT written" % (SHORTCUT_DIR, DEFAULT_DIR),
-                     "Part of the installation failed: ")
-            self.assertEqual(events[-1], "The run ends: installed, but a part failed; exit code 6")
+            log_says(self, events, "Readme.lnk", "Refused before anything changed: the Start Menu folder")
+            self.assertEqual(events[-1], "The run ends; exit code 3")
 
     def test_the_main_window_closed_during_the_copy_rolls_back_with_code_5(self):
         with Admin(self) as s:
