@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "install/files_in_use_win.h"
+#include "install/registration_details.h"
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
@@ -247,8 +248,8 @@ void makeChosenDestination() {
 // An earlier installation of a newer version, its question in messageText.
 // The same version installs again as a repair, without a question.
 static bool newerVersionInstalled() {
-    if (!setup.earlierDir[0] || compareVersions(setup.earlierVersion, DESCRIBED_VERSION) <= 0) return false;
-    formatText(setup.messageText, NEWER_VERSION_TEXT, setup.earlierVersion, setup.earlierDir, DESCRIBED_VERSION);
+    if (!setup.earlierDir[0] || compareVersions(setup.earlierVersion, PRODUCT_VERSION) <= 0) return false;
+    formatText(setup.messageText, NEWER_VERSION_TEXT, setup.earlierVersion, setup.earlierDir, PRODUCT_VERSION);
     logEvent("%s", setup.messageText);
     return true;
 }

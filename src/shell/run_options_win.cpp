@@ -5,6 +5,7 @@
 
 #include "install/copy_step_win.h"
 #include "install/manifest.h"
+#include "install/registration_details.h"
 #include "shell/handlers.h"
 #include "state/exit_codes.h"
 #include "state/setup_log.h"
@@ -16,7 +17,7 @@ static const char LOG_REFUSED_TEXT[] = "The log file %s cannot be written. Setup
 
 static void logSystem() {
     const DWORD version = GetVersion();
-    logEvent("%s Setup %s on Windows %lu.%lu build %lu (%s family)", PRODUCT_NAME, DESCRIBED_VERSION,
+    logEvent("%s Setup %s on Windows %lu.%lu build %lu (%s family)", PRODUCT_NAME, PRODUCT_VERSION,
              static_cast<unsigned long>(version & 0xFF), static_cast<unsigned long>((version >> 8) & 0xFF),
              static_cast<unsigned long>((version >> 16) & 0x7FFF), isWindows95Family(version) ? "95" : "NT");
 }
