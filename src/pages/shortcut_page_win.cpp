@@ -104,6 +104,14 @@ static void openShortcutFolder() {
     if (systemDll::ShellExecuteExA(&open)) setup.shellFolderOpened = 1;
 }
 
+// Messages sent to the setup's windows meanwhile (another program asking
+// whether the setup answers) are answered between the steps of "Finnish";
+// posted ones wait for the page's loop.
+static void answerSentMessages() {
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 // "Finnish": the folder first, so that the registration records whether this
 // run made it, then the registry, the shortcuts and the shell window. What
 // could not be made is named in one warning; the files are installed, so the
@@ -117,6 +125,7 @@ void finishInstallation(bool named) {
     // A folder that exists already is simply used.
     if (named && CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity)) setup.madeFolders |= MADE_SHORTCUT_DIR;
     outcome.registered = registerProduct();
+    answerSentMessages();
     if (named) {
         copyText(setup.shortcutDir, setup.programsDir);
         outcome.folderMade = isFolder(setup.shortcutDir);
@@ -128,6 +137,7 @@ void finishInstallation(bool named) {
                 paths && SUCCEEDED(writeShortcut(setup.targetPath, setup.shortcutDir, shortcut.description));
             logEvent("Link %s to %s: %s", setup.shortcutDir, setup.targetPath,
                      outcome.shortcutWritten[row] ? "written" : "NOT written");
+            answerSentMessages();
             copyText(setup.shortcutDir, setup.programsDir);
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.

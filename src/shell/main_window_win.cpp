@@ -58,6 +58,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
             DispatchMessageA(&message);
         }
     }
+    // The loop has ended: no copy job is under way any more.
+    if (setup.rollBackAfterLoop) rollBackCopy();
     return static_cast<int>(message.wParam);
 }
 
@@ -84,10 +86,11 @@ LRESULT onMainWindowCreate(HWND window, UINT, WPARAM, LPARAM) {
 
 LRESULT onMainWindowDestroy(HWND, UINT, WPARAM, LPARAM) {
     // Closed from outside between steps: what the run changed goes, and the
-    // run counts as cancelled.
+    // run counts as cancelled. A copy job may be under way on the worker
+    // while this runs: the roll-back waits for the end of the message loop.
     if (!setup.exitCodeSet && setup.changed && !setup.committed) {
         logEvent("The main window was closed during the run");
-        rollBackCopy();
+        setup.rollBackAfterLoop = 1;
     }
     decideExitCode(0);
     PostQuitMessage(setup.exitCode);

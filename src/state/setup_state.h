@@ -39,6 +39,7 @@ struct SetupState {
     int32_t partFailed;    // "Finnish" could not write a link or a registry value
     int32_t exitCodeSet;   // exitCode is decided (a refusal decides it before the ending)
     int32_t exitCode;      // ExitCode (state/exit_codes.h)
+    int32_t rollBackAfterLoop;  // the main window went during the run: roll back once no copy job runs
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory
