@@ -59,7 +59,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
         }
     }
     // The loop has ended: no copy job is under way any more.
-    if (setup.rollBackAfterLoop) rollBackCopy();
+    if (setup.rollBackAfterLoop) {
+        rollBackCopy();
+        logEvent("The run ends: ended from outside; exit code %d", setup.exitCode);
+    }
     return static_cast<int>(message.wParam);
 }
 
@@ -91,8 +94,11 @@ LRESULT onMainWindowDestroy(HWND, UINT, WPARAM, LPARAM) {
     if (!setup.exitCodeSet && setup.changed && !setup.committed) {
         logEvent("The main window was closed during the run");
         setup.rollBackAfterLoop = 1;
+        setup.exitCode = exitCodeOf(ENDED_CLOSED, true, false);
+        setup.exitCodeSet = 1;
+    } else {
+        decideExitCode(0);
     }
-    decideExitCode(0);
     PostQuitMessage(setup.exitCode);
     return 0;
 }
