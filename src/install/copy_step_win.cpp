@@ -13,6 +13,7 @@
 #include "install/run_journal_win.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
@@ -518,6 +519,7 @@ static bool keepEarlierFile(int row) {
         if (!taken) {
             if (!appendJournalPath(JOURNAL_ASIDE, setup.copyTo, backup, size, crc)) return false;
             if (MoveFileA(setup.copyTo, backup)) {
+                logEvent("Kept the earlier %s as %s", setup.copyTo, backup);
                 setup.rowBackupNonce[row] = int32_t(setup.spareNonce);
                 return true;
             }
@@ -572,8 +574,13 @@ bool placeCopyRow(int row) {
     placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && journalPlacedRow(row) && giveTemporaryItsName();
     if (placed) {
         setup.rowPlaced[row] = 1;
+        logEvent("Placed %s (%lu bytes, CRC-32 %08x)", setup.copyTo, static_cast<unsigned long>(placedBytes[row].size),
+                 static_cast<unsigned>(placedBytes[row].crc32));
     } else if (setup.copyTemporary[0]) {
+        // The report gives the error of the step that failed, not the clean-up's.
+        const DWORD error = GetLastError();
         removeFile(setup.copyTemporary);
+        SetLastError(error);
     }
     return placed;
 }
@@ -602,6 +609,7 @@ void rollBackCopy() {
     static bool rolledBack = false;
     static unsigned appendsAtRollBack = 0;
     if (rolledBack && journalAppends() == appendsAtRollBack) return;
+    logEvent("Rolling back");
     // A list of its own: messageText may hold the report of the failure.
     static char unremoved[MESSAGE_TEXT_SIZE];
     copyText(unremoved, UNREMOVED_FILES_HEADING);
@@ -617,9 +625,10 @@ void rollBackCopy() {
     removePayloadFolder();
     rolledBack = true;
     appendsAtRollBack = journalAppends();
-    if (anyLeft) {
+    if (anyLeft) logEvent("%s", unremoved);
+    if (anyLeft && !setup.silent) {
         HWND owner = GetActiveWindow();
-        const char *caption = setup.runEnding == RUN_FAILED ? "Setup error" : "Setup canceled";
+        const char *caption = setup.runOutcome == RUN_FAILED ? "Setup error" : "Setup canceled";
         MessageBoxA(owner ? owner : setup.mainWindow, unremoved, caption, MB_OK | MB_ICONWARNING);
     }
 }

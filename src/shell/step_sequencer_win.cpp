@@ -5,6 +5,7 @@
 #include "install/copy_step_win.h"
 #include "product_details.h"
 #include "shell/handlers.h"
+#include "shell/run_options_win.h"
 #include "state/setup_state.h"
 
 static const char FAILURE_TEXT[] =
@@ -48,6 +49,14 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         killFiredStep(first);
         showCopyPage(setup.mainWindow);
         return 0;
+    case STEP_SILENT:
+        killFiredStep(first);
+        startSilentRun();
+        return 0;
+    case STEP_SILENT_COPY:
+        // Repeats like STEP_COPY_NEXT: the silent run kills it itself.
+        silentCopyNext();
+        return 0;
     case STEP_COPY_NEXT:
         // This timer repeats: the copy step kills it itself.
         copyNextFile();
@@ -64,10 +73,16 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         // journal names (this run's changes and those of an ended run it
         // continued) before the message says so; a second roll-back does nothing.
         if (first == STEP_DONE) {
-            setup.runEnding = RUN_INSTALLED;
+            setup.runOutcome = RUN_INSTALLED;
         } else {
-            if (setup.runEnding == RUN_GOING) setup.runEnding = first == STEP_FAILED ? RUN_FAILED : RUN_CANCELLED;
+            if (setup.runOutcome == RUN_GOING) setup.runOutcome = first == STEP_FAILED ? RUN_FAILED : RUN_CANCELLED;
             rollBackCopy();
+        }
+        // The ending is logged last, after the roll-back.
+        decideExitCode(first);
+        if (setup.silent) {
+            DestroyWindow(setup.mainWindow);
+            return 0;
         }
         // The shell's folder window, opened by "Finnish", may have taken the
         // foreground: the closing message takes it, so that it is in front and
