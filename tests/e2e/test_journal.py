@@ -17,6 +17,8 @@ BUSY_SETUP = "Another setup of Quelt or its uninstaller is running. Close it, th
 TOO_MANY_PARENTS = ("Setup cannot make more than 16 folders above the installation directory. "
                     "Choose a directory below a folder that exists.")
 EXIT_PARTS_LEFT, EXIT_CANCELLED = 3, 4
+# The setup's exit codes: another setup running, and a run cancelled after the copy began.
+SETUP_NOT_STARTED, SETUP_CANCELLED_COPY = 1, 5
 # Where a run is ended: while the copy page shows a row, while it writes the files to the disk
 # (or just after, when that is quicker than the look), or on the shortcut page.
 END_POINTS = (0, 5, 16, 23, "flush", "shortcut page")
@@ -49,7 +51,7 @@ class Journaled(Again):
         self.answer(box, IDYES)
         closing = self.answer_message_box(IDOK, caption="Setup canceled")
         self.test.assertEqual(closing.text, "Program will exit")
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), SETUP_CANCELLED_COPY)
 
     def remove_and_restart(self):
         question, closing = self.uninstall()
@@ -206,7 +208,7 @@ class WhatCannotBeUndone(unittest.TestCase):
             self.assertEqual(warning.text, "These installed files could not be removed:\n" + held)
             closing = s.answer_message_box(IDOK, caption="Setup canceled")
             self.assertEqual(closing.text, "Program will exit", "the warning comes once")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), SETUP_CANCELLED_COPY)
             s.driver.call("release")
             self.assertNotEqual(s.reg_query(JOURNAL_KEY), {}, "what stays is still journaled")
             s.again()
@@ -231,7 +233,7 @@ class OneRunAtATime(unittest.TestCase):
             box = s.wait_message_box(caption="Setup", timeout=60)
             self.assertEqual(box.text, BUSY_SETUP)
             s.answer(box, IDOK)
-            self.assertEqual(s.wait_exit(30), 0)
+            self.assertEqual(s.wait_exit(30), SETUP_NOT_STARTED)
             s.check_unchanged(before)
             self.assertEqual(spare_files(s.base()), backups, "nothing the running setup needs is lost")
 
