@@ -246,7 +246,10 @@ static bool undoEntry(const JournalEntry &entry, char *unremoved, size_t size) {
         // is not the run's any more and stays unnamed. One in use stays listed.
         const FileStanding standing = fileStanding(entry.path, entry.size, entry.crc);
         if (standing == FILE_MISSING || standing == FILE_OTHER) return true;
-        if (standing == FILE_RECORDED && removeFile(entry.path)) return true;
+        if (standing == FILE_RECORDED && removeFile(entry.path)) {
+            logEvent("Removed %s", entry.path);
+            return true;
+        }
         break;
     }
     case JOURNAL_LINK:
@@ -260,7 +263,10 @@ static bool undoEntry(const JournalEntry &entry, char *unremoved, size_t size) {
         const FileStanding standing = fileStanding(entry.other, entry.size, entry.crc);
         if (standing == FILE_MISSING || standing == FILE_OTHER) return true;
         if (GetFileAttributesA(entry.path) != INVALID_FILE_ATTRIBUTES) return false;
-        if (standing == FILE_RECORDED && MoveFileA(entry.other, entry.path)) return true;
+        if (standing == FILE_RECORDED && MoveFileA(entry.other, entry.path)) {
+            logEvent("Put back the earlier %s", entry.path);
+            return true;
+        }
         listUnremovedFile(unremoved, size, entry.other);
         return false;
     }
