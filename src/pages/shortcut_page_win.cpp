@@ -7,6 +7,8 @@
 #include <shlobj.h>
 
 #include "install/copy_step_win.h"
+#include "install/link_check_win.h"
+#include "install/manifest.h"
 #include "install/registration_details_win.h"
 #include <cstring>
 
@@ -117,6 +119,9 @@ static void openShortcutFolder() {
 // itself already (typed into the box), not the folder it is made in.
 static void finishInstallation(bool named) {
     FinishOutcome outcome = {};
+    // The folder the user typed is theirs to choose, a link included; the
+    // folder the setup names inside the browsed one may not be a link.
+    const bool typed = named;
     // From here on programsDir is the shortcut folder itself.
     if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
     if (!named || !copyText(setup.shortcutDir, setup.programsDir)) setup.shortcutDir[0] = 0;
@@ -126,16 +131,15 @@ static void finishInstallation(bool named) {
     if (named) {
         copyText(setup.shortcutDir, setup.programsDir);
         outcome.folderMade = isFolder(setup.shortcutDir);
-        for (int row = 0; row < SHORTCUT_COUNT; ++row) {
-            const ShortcutRow &shortcut = shortcutRows[row];
-            bool paths = joinDirect(setup.shortcutDir, setup.programsDir, shortcut.linkName) &&
-                         joinDirect(setup.targetPath, setup.installDir, shortcut.target);
-            outcome.shortcutWritten[row] =
-                paths && SUCCEEDED(writeShortcut(setup.targetPath, setup.shortcutDir, shortcut.description));
-            copyText(setup.shortcutDir, setup.programsDir);
+        outcome.folderIsLink = !typed && isLinkEntry(setup.shortcutDir);
+        for (int row = 0; row < SHORTCUT_COUNT && outcome.folderMade && !outcome.folderIsLink; ++row) {
+            if (!joinDirect(setup.targetPath, setup.installDir, shortcutRows[row].target)) continue;
+            const ShortcutPlacement placed = placeShortcut(row, setup.shortcutDir, setup.targetPath);
+            outcome.shortcutWritten[row] = placed == SHORTCUT_PLACED;
+            outcome.shortcutIsLink[row] = placed == SHORTCUT_REFUSED;
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
-        if (outcome.folderMade) openShortcutFolder();
+        if (outcome.folderMade && !outcome.folderIsLink) openShortcutFolder();
     }
     commitPlacedRows();
     if (buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
@@ -148,9 +152,10 @@ static void finishInstallation(bool named) {
 // long for the state's buffers.
 static char typedFolder[PATH_SIZE + 2];
 
-// The longest link name a shortcut folder must leave room for.
+// The longest link name a shortcut folder must leave room for: each link is
+// written under a spare name first ("\~qsRRNNNNNN.tmp").
 static size_t longestLinkName() {
-    size_t longest = 0;
+    size_t longest = SPARE_NAME_LENGTH + 1;
     for (const ShortcutRow &row : shortcutRows) {
         const size_t length = textLength(row.linkName);
         if (length > longest) longest = length;
