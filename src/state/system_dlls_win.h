@@ -24,19 +24,25 @@
 // not on others (COMCTL32 on none, LZ32 not from Windows 7 on, msvcrt not on
 // XP), so a copy beside the program or in the current directory would win:
 // those are loaded here, by full path, and never imported. ADVAPI32 and
-// KERNEL32 stand here for the functions looked up in them. MSIMG32 has no
-// function here: the system's theme DLL loads it by bare name when it first
-// draws, after the search restriction (which such a delayed import ignores
-// on some platforms), so it is loaded here first and that load finds it.
+// KERNEL32 stand here for the functions looked up in them. MSIMG32 and
+// UXTHEME have no function here: the system's DLLs load them by bare name
+// after the programs have started (the window manager loads the theme DLL as
+// it draws the first window, and the theme DLL imports MSIMG32 delayed, which
+// ignores the search restriction on some platforms); where the search cannot
+// be restricted at all, such a load looks beside the program first. Loaded
+// here first, and first of all (loading COMCTL32 makes the window manager
+// load the theme DLL), they are what those loads find. Either may be missing
+// (the 95 family has no UXTHEME): the load is then simply not made.
 #define SYSTEM_DLLS(D)               \
+    D(UXTHEME, "uxtheme.dll")        \
+    D(MSIMG32, "msimg32.dll")        \
     D(COMCTL32, "comctl32.dll")      \
     D(KERNEL32, "kernel32.dll")      \
     D(LZ32, "lz32.dll")              \
     D(MSVCRT, "msvcrt.dll")          \
     D(OLE32, "ole32.dll")            \
     D(SHELL32, "shell32.dll")        \
-    D(ADVAPI32, "advapi32.dll")      \
-    D(MSIMG32, "msimg32.dll")
+    D(ADVAPI32, "advapi32.dll")
 
 // Every function taken from those DLLs: its DLL, its name as the system's
 // headers declare it, and what a call answers when the DLL or the function is
