@@ -30,10 +30,10 @@ static uint32_t mixBits(uint64_t value) {
     return uint32_t(value);
 }
 
-// The platform's random numbers where it has them (advapi32 from XP on, through
-// the loader's table), and always the performance counter, the tick count, the
-// process and thread and an address of this run, so that neither an earlier run nor another program
-// can tell the names in advance.
+// The platform's random numbers where it has them (advapi32 from XP on,
+// through the loader's table), and always the performance counter, the tick
+// count, the process and thread and an address of this run, so that neither an
+// earlier run nor another program can tell the names in advance.
 static uint32_t drawPlatformNonce() {
     static uint64_t drawn = 0;
     LARGE_INTEGER counter = {};
