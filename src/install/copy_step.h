@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr char COPY_LINE_FORMAT[] = "FROM: %s  TO: %s";
+inline constexpr char COPY_LINE_FORMAT[] = "FROM: %s  TO: %s";
 // The two paths go in with their lengths, so that either can be cut.
-constexpr char COPY_FAILURE_FORMAT[] = "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit";
-constexpr char UNREMOVED_FILES_HEADING[] = "These installed files could not be removed:";
-constexpr char UNREMOVED_FILES_MORE[] = "\n...";
+inline constexpr char COPY_FAILURE_FORMAT[] = "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit";
+inline constexpr char UNREMOVED_FILES_HEADING[] = "These installed files could not be removed:";
+inline constexpr char UNREMOVED_FILES_MORE[] = "\n...";
 
 // The failure report with both paths. When the paths together do not fit,
 // the longer one is cut so that the report keeps its last line.
@@ -23,7 +23,7 @@ bool listUnremovedFile(char *dest, size_t size, const char *path);
 // The setup's own folder for payload files in the temporary directory:
 // "QueltSetup.<process id>.<n>", both numbers in decimal as the setup writes
 // them. True only for a name of exactly that form; pid receives the process id.
-constexpr char PAYLOAD_FOLDER_PREFIX[] = "QueltSetup.";
+inline constexpr char PAYLOAD_FOLDER_PREFIX[] = "QueltSetup.";
 bool payloadFolderProcess(const char *name, uint32_t *pid);
 
 // Whether an entry resolves to where its name says: resolved is the platform's

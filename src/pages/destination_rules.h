@@ -21,14 +21,14 @@ enum DestinationVerdict {
 DestinationVerdict judgeDestination(const char *browsePath, const char *folderName, bool driveNotReady,
                                     uint32_t freeKb, PathMeasure measure);
 
-constexpr char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
-constexpr char NO_SPACE_TEXT[] =
+inline constexpr char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
+inline constexpr char NO_SPACE_TEXT[] =
     "You do not have enough Free disk space on this drive for installation. Change the drive or remove some "
     "other program-s to free more disk space.";
-constexpr char NOT_READY_TEXT[] = "The drive is not ready. Insert a disk into the drive or choose another drive.";
-constexpr char PATH_TOO_LONG_TEXT[] =
+inline constexpr char NOT_READY_TEXT[] = "The drive is not ready. Insert a disk into the drive or choose another drive.";
+inline constexpr char PATH_TOO_LONG_TEXT[] =
     "The installation directory is too long: a file or folder that Setup makes in it would be longer than "
     "Windows allows. Choose a shorter directory.";
-constexpr char NOT_ON_DRIVE_TEXT[] =
+inline constexpr char NOT_ON_DRIVE_TEXT[] =
     "The installation directory must lie on a drive, such as C:\\Program files\\Quelt. Choose a folder on a "
     "drive.";

@@ -14,7 +14,7 @@ constexpr int START_MENU_MODE = 1;
 constexpr size_t FOLDER_PARENT_LIMIT = 3;
 constexpr size_t START_MENU_PARENT_LIMIT = 21;
 
-constexpr char PARENT_ITEM_TEXT[] = "........";
+inline constexpr char PARENT_ITEM_TEXT[] = "........";
 // Item texts are read into 256 bytes. A read given 255 of them, as the
 // double-click's is, takes at most 254 characters and the terminator.
 constexpr size_t ITEM_TEXT_SIZE = 256;

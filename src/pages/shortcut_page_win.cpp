@@ -72,44 +72,17 @@ static bool isFolder(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// How long "Finnish" waits for the shell's folder window: with the shell's
-// process to watch, and without one (a shell already running opens it).
-static constexpr DWORD SHELL_WINDOW_WAIT_MS = 15000;
-static constexpr DWORD SHELL_HANDOVER_WAIT_MS = 3000;
-
-// The main window and every window it owns, through pages and browsers to
-// their message boxes.
-static bool isSetupWindow(HWND window) {
-    for (HWND owner = window; owner; owner = GetWindow(owner, GW_OWNER))
-        if (owner == setup.mainWindow) return true;
-    return false;
-}
-
-// Opens the shortcut folder in the shell and waits, bounded, until the
-// shell's folder window has taken the foreground (it does as it opens, and
-// would hide a message that came up before it), or the shell's process has
-// ended: the warning and the closing message that follow then come up in
-// front of it and take the keyboard (MB_SETFOREGROUND).
+// Opens the shortcut folder in the shell, without waiting for its window:
+// the warning and the closing message that follow come up in front of it
+// and take the keyboard (MB_SETFOREGROUND), and take the foreground back
+// when that window comes to the front after them (onSetupDeactivated).
 static void openShortcutFolder() {
     SHELLEXECUTEINFOA open = {};
     open.cbSize = sizeof open;
-    open.fMask = SEE_MASK_NOCLOSEPROCESS;
     open.hwnd = setup.mainWindow;
     open.lpFile = setup.shortcutDir;
     open.nShow = SW_SHOWNA;
-    if (!systemDll::ShellExecuteExA(&open)) return;
-    const DWORD limit = open.hProcess ? SHELL_WINDOW_WAIT_MS : SHELL_HANDOVER_WAIT_MS;
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (GetTickCount() - start < limit) {
-        HWND front = GetForegroundWindow();
-        if (front && !isSetupWindow(front)) break;
-        if (open.hProcess && WaitForSingleObject(open.hProcess, 0) == WAIT_OBJECT_0) break;
-        // Messages sent to the setup's windows meanwhile are answered; posted ones wait.
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-        Sleep(20);
-    }
-    if (open.hProcess) CloseHandle(open.hProcess);
+    if (systemDll::ShellExecuteExA(&open)) setup.shellFolderOpened = 1;
 }
 
 // "Finnish": the folder first, so that the registration records whether this

@@ -32,16 +32,16 @@ int parentFolderEnds(const char *dir, size_t *ends, int capacity);
 // The most parents one directory can have within PATH_SIZE.
 constexpr int MAX_PARENT_FOLDERS = PATH_SIZE / 2;
 
-constexpr char NOT_ABSOLUTE_TEXT[] =
+inline constexpr char NOT_ABSOLUTE_TEXT[] =
     "Type the whole path of the folder: a drive followed by its folders, such as "
     "C:\\Program files\\Quelt.";
-constexpr char NO_SUCH_DRIVE_TEXT[] = "There is no drive %c: on this computer. Choose one of the drives that "
+inline constexpr char NO_SUCH_DRIVE_TEXT[] = "There is no drive %c: on this computer. Choose one of the drives that "
                                       "\"Browse\" lists.";
-constexpr char FOLDER_NAME_TOO_LONG_TEXT[] =
+inline constexpr char FOLDER_NAME_TOO_LONG_TEXT[] =
     "The name of the installation folder is too long: it may have at most 99 characters.";
-constexpr char SHORTCUT_FOLDER_TOO_LONG_TEXT[] =
+inline constexpr char SHORTCUT_FOLDER_TOO_LONG_TEXT[] =
     "The shortcut folder is too long: the path of a shortcut in it would be longer than 259 characters. "
     "Choose a shorter folder.";
-constexpr char NO_PARENT_FOLDER_TEXT[] =
+inline constexpr char NO_PARENT_FOLDER_TEXT[] =
     "The folder %s does not exist. The shortcut folder is made in a folder that exists: choose one with "
     "\"Browse\" or type another.";

@@ -8,6 +8,10 @@ LRESULT onMainWindowCreate(HWND window, UINT message, WPARAM first, LPARAM secon
 LRESULT onMainWindowDestroy(HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT onStepTimer(HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT onMainWindowPaint(HWND window, UINT message, WPARAM first, LPARAM second);
+LRESULT onSetupDeactivated(HWND window, UINT message, WPARAM first, LPARAM second);
+LRESULT onTakeFrontBack(HWND window, UINT message, WPARAM first, LPARAM second);
+// Posted to the main window when the setup lost the foreground while a message is up.
+constexpr UINT TAKE_FRONT_BACK = WM_APP + 1;
 LRESULT onExitCommand(HWND window, WORD id, WORD code, LPARAM control);
 
 // page frame (pages/page_frame_win.cpp)

@@ -42,6 +42,8 @@ static const MessageEntry mainWindowMessages[] = {
     {WM_DESTROY, onMainWindowDestroy},
     {WM_TIMER, onStepTimer},
     {WM_PAINT, onMainWindowPaint},
+    {WM_ACTIVATEAPP, onSetupDeactivated},
+    {TAKE_FRONT_BACK, onTakeFrontBack},
 };
 static constexpr MessageMap mainWindowMessageMap = makeMessageMap(mainWindowMessages, DEFAULT_WINDOW_PROC);
 

@@ -18,4 +18,4 @@ void shortenSourceRoot(char *sourceDir);
 void cutToFolder(char *path);
 
 // The message that names the medium file that is missing.
-constexpr char MISSING_MEDIUM_FORMAT[] = "A file of the setup medium is missing:\n%s\n\nSetup cannot continue.";
+inline constexpr char MISSING_MEDIUM_FORMAT[] = "A file of the setup medium is missing:\n%s\n\nSetup cannot continue.";

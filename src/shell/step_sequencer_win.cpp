@@ -58,11 +58,42 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         // No step is pending while the closing message is up.
         killFiredStep(first);
         setup.closing = 1;
-        // The shell's folder window, opened by "Finnish", took the foreground:
-        // the closing message takes it back, so that it is in front and has the keys.
+        // The shell's folder window, opened by "Finnish", may have taken the
+        // foreground: the closing message takes it, so that it is in front and
+        // has the keys (and takes it back if that window comes later).
         MessageBoxA(setup.mainWindow, closing.text, closing.caption, closing.type | MB_SETFOREGROUND);
         DestroyWindow(setup.mainWindow);
         return 0;
     }
+    return 0;
+}
+
+// The shell opens the folder of "Finnish" in its own time, on a loaded machine
+// after the warning or the closing message has come up, and its window takes
+// the foreground as it opens. Whenever the setup loses the foreground while
+// one of those messages is up, the message takes it back: whichever comes
+// first, the message stays in front and keeps the keys. (Where the system
+// keeps the foreground for a window the user turned to, it refuses the call.)
+LRESULT onSetupDeactivated(HWND window, UINT message, WPARAM active, LPARAM second) {
+    // Taken back once the change of foreground is over, not inside it.
+    if (!active && setup.shellFolderOpened) PostMessageA(window, TAKE_FRONT_BACK, 0, 0);
+    return DefWindowProcA(window, message, active, second);
+}
+
+// The message: the first of the main window's visible, enabled popups in
+// the order of the windows on the screen (a message is above the page under it).
+static BOOL CALLBACK findMessage(HWND window, LPARAM found) {
+    if (GetWindow(window, GW_OWNER) != setup.mainWindow || !IsWindowVisible(window) || !IsWindowEnabled(window))
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = window;
+    return FALSE;
+}
+
+LRESULT onTakeFrontBack(HWND window, UINT, WPARAM, LPARAM) {
+    // A message of the setup is up: the main window is disabled under it.
+    if (IsWindowEnabled(window)) return 0;
+    HWND message = nullptr;
+    EnumWindows(findMessage, reinterpret_cast<LPARAM>(&message));
+    if (message && GetForegroundWindow() != message) SetForegroundWindow(message);
     return 0;
 }

@@ -134,26 +134,24 @@ BARE_RUNTIME_FUNCTION unsigned long BARE_RUNTIME_NAME(strtoul)(const char *text,
 }
 
 #if defined(_WIN32) && defined(__i386__)
-// The compiler's helpers that link-time code generation may call: 64-bit
+// The compiler's helpers that link-time code generation calls: 64-bit
 // division and the stack probe of large frames. This linker (binutils 2.40)
 // crashes when such a helper is first asked for after that code is made, so
 // this table asks for them while the objects are read. Nothing refers to it
-// and the link drops it; the helpers stay (about 1.5 KB), so that new code
-// that divides 64-bit numbers another way still links.
+// and the link drops it; the helpers stay. Only the helpers the programs call
+// are listed, and __divdi3, which signed 64-bit quotients take: a link that
+// crashes after new 64-bit arithmetic names the helper to add here.
 extern "C" {
 long long __divdi3(long long, long long);
-long long __moddi3(long long, long long);
 long long __divmoddi4(long long, long long, long long *);
 unsigned long long __udivdi3(unsigned long long, unsigned long long);
-unsigned long long __umoddi3(unsigned long long, unsigned long long);
-unsigned long long __udivmoddi4(unsigned long long, unsigned long long, unsigned long long *);
 void __chkstk_ms();
 }
 __attribute__((section(".rdata$bareRuntimeHelpers"))) extern const void *const bareRuntimeHelpers[];
 const void *const bareRuntimeHelpers[] = {
-    reinterpret_cast<const void *>(__divdi3),   reinterpret_cast<const void *>(__moddi3),
-    reinterpret_cast<const void *>(__divmoddi4), reinterpret_cast<const void *>(__udivdi3),
-    reinterpret_cast<const void *>(__umoddi3),  reinterpret_cast<const void *>(__udivmoddi4),
+    reinterpret_cast<const void *>(__divdi3),
+    reinterpret_cast<const void *>(__divmoddi4),
+    reinterpret_cast<const void *>(__udivdi3),
     reinterpret_cast<const void *>(__chkstk_ms),
 };
 #endif

@@ -53,4 +53,4 @@ constexpr uint32_t MADE_SHORTCUT_DIR = 8;   // the Start Menu folder of the link
 
 // The product's display name: the folder proposed on the destination page and
 // the Start Menu folder, the name of its registry keys, its titles and links.
-constexpr const char PRODUCT_NAME[] = DESCRIBED_NAME;
+inline constexpr const char PRODUCT_NAME[] = DESCRIBED_NAME;

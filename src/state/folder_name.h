@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // The one warning that states the rule, shown by "OK" and "Next".
-constexpr char INVALID_NAME_TEXT[] =
+inline constexpr char INVALID_NAME_TEXT[] =
     "A folder name may not be \".\" or \"..\", contain any of the characters \\ / : * ? \" < > |, consist of "
     "blanks only, end in a blank or a dot, or be a device name (CON, PRN, AUX, NUL, CLOCK$, CONIN$, CONOUT$, "
     "COM or LPT followed by one digit or superscript digit, also with an extension).";

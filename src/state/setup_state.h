@@ -28,6 +28,7 @@ struct SetupState {
     int32_t screenHeight;
     UINT_PTR currentTimer;
     int32_t closing;  // a closing message is up or was shown: no further step happens
+    int32_t shellFolderOpened;  // "Finnish" handed the shortcut folder to the shell: its window may come to the front
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory

@@ -3,7 +3,6 @@
 #include "state/system_dlls_win.h"
 
 #include "state/path_join.h"
-#include "state/system_format.h"
 
 namespace {
 
@@ -38,18 +37,6 @@ template <typename Result, typename... Arguments> struct StandIn<Result(WINAPI *
     using Function = Result(WINAPI *)(Arguments...);
     template <auto failure> static Result WINAPI failed(Arguments...) { return Result(failure); }
     template <Function *pointer, int slot, auto failure> static Result WINAPI first(Arguments... arguments) {
-        const FARPROC found = findSystemFunction(slot);
-        *pointer = found ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found)) : failed<failure>;
-        return (*pointer)(arguments...);
-    }
-};
-
-// The C runtime's functions: __cdecl, the compiler's default, which a template
-// argument does not carry (the compiler says it drops the attribute).
-template <typename Result, typename... Arguments> struct StandIn<Result (*)(Arguments...)> {
-    using Function = Result (*)(Arguments...);
-    template <auto failure> static Result __cdecl failed(Arguments...) { return Result(failure); }
-    template <Function *pointer, int slot, auto failure> static Result __cdecl first(Arguments... arguments) {
         const FARPROC found = findSystemFunction(slot);
         *pointer = found ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found)) : failed<failure>;
         return (*pointer)(arguments...);
@@ -129,10 +116,4 @@ HMODULE systemDllModule(SystemDll dll) {
 void loadSystemDlls() {
     restrictDllSearch();
     for (int dll = 0; dll < SYSTEM_DLL_COUNT; ++dll) systemDllModule(static_cast<SystemDll>(dll));
-}
-
-int systemFormat(char *dest, size_t count, const char *format, va_list args) {
-    // A runtime that cannot be loaded leaves an empty text, never an old one.
-    if (count > 0) dest[0] = 0;
-    return systemDll::_vsnprintf(dest, count, format, args);
 }

@@ -10,9 +10,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cstdarg>
-#include <cstdio>
-
 // The safe set, the only DLLs a program of this tree imports statically:
 // KERNEL32, USER32, GDI32 and ADVAPI32. On every NT release they are
 // KnownDLLs, which the loader takes from the system directory before it looks
@@ -21,9 +18,9 @@
 // first three are the 32-bit half of the system core, mapped into every
 // process before a program's imports are looked at, and ADVAPI32 is on that
 // family's KnownDLLs list. Every other DLL is a KnownDLL on some releases and
-// not on others (COMCTL32 on none, LZ32 not from Windows 7 on, msvcrt not on
-// XP), so a copy beside the program or in the current directory would win:
-// those are loaded here, by full path, and never imported. ADVAPI32 and
+// not on others (COMCTL32 on none, LZ32 not from Windows 7 on), so a copy
+// beside the program or in the current directory would win: those are loaded
+// here, by full path, and never imported. ADVAPI32 and
 // KERNEL32 stand here for the functions looked up in them. MSIMG32 and
 // UXTHEME have no function here: the system's DLLs load them by bare name
 // after the programs have started (the window manager loads the theme DLL as
@@ -39,7 +36,6 @@
     D(COMCTL32, "comctl32.dll")      \
     D(KERNEL32, "kernel32.dll")      \
     D(LZ32, "lz32.dll")              \
-    D(MSVCRT, "msvcrt.dll")          \
     D(OLE32, "ole32.dll")            \
     D(SHELL32, "shell32.dll")        \
     D(ADVAPI32, "advapi32.dll")
@@ -61,7 +57,6 @@
     F(LZ32, LZInit, LZERROR_BADINHANDLE)                   \
     F(LZ32, LZCopy, LZERROR_BADINHANDLE)                   \
     F(LZ32, LZClose, 0)                                    \
-    F(MSVCRT, _vsnprintf, -1)                              \
     F(OLE32, CoInitialize, E_FAIL)                         \
     F(OLE32, CoCreateInstance, REGDB_E_CLASSNOTREG)        \
     F(OLE32, CoUninitialize, 0)                            \

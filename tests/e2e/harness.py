@@ -708,6 +708,10 @@ class Session:
     def close_window(self, hwnd):
         self._act("close", hx(hwnd))
 
+    def activate(self, hwnd):
+        """Gives hwnd the foreground once, as a window of another program does when it opens."""
+        self._act("activate", hx(hwnd))
+
     def key(self, hwnd, *keys):
         """Brings hwnd to the front and types the keys: "Enter", "Escape", "Tab", "F4", "Ctrl+V", "a"."""
         self._act("key", hx(hwnd), *keys)

@@ -587,6 +587,17 @@ int cmdSend(const Args &args) {
     return OK;
 }
 
+// Gives the foreground to a window once, as a window of another program does
+// when it opens, and reports which window holds it right after.
+int cmdActivate(const Args &args) {
+    if (args.positional.empty()) return USAGE;
+    HWND window = parseHwnd(args.positional[0]);
+    if (!IsWindow(window)) return FAILED;
+    SetForegroundWindow(window);
+    out("foreground\t%s\n", hwndText(GetForegroundWindow()).c_str());
+    return OK;
+}
+
 int cmdKey(const Args &args) {
     if (args.positional.size() < 2) return USAGE;
     HWND window = parseHwnd(args.positional[0]);
@@ -1012,6 +1023,7 @@ void usage() {
         "  controls H [ID]   text H [ID]   rect H [ID]   focus [H]\n"
         "  click H [ID]   command H ID [CODE]   post H MSG [W [L]]   close H   send H MSG [W [L]]\n"
         "  key H KEY...  (Enter Escape Tab F4 Down Ctrl+V a ...)   type H TEXT   postkey H KEY...\n"
+        "  activate H   (one SetForegroundWindow, as a program's opening window)\n"
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
         "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives   codepage\n"
@@ -1046,6 +1058,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "close") rc = cmdPost(args, WM_CLOSE);
     else if (command == "send") rc = cmdSend(args);
     else if (command == "key") rc = cmdKey(args);
+    else if (command == "activate") rc = cmdActivate(args);
     else if (command == "type") rc = cmdType(args);
     else if (command == "postkey") rc = cmdPostKey(args);
     else if (command == "settext") rc = cmdSetText(args);

@@ -168,15 +168,26 @@ class Installing(Session):
 
 
     def see_the_message_in_front(self, test, shortcut_dir):
-        """After "Finnish": the success message comes up while the shell's folder window is open,
-        and it is the foreground window, with the keyboard focus on its button. Returns the box."""
+        """After "Finnish": the success message and the shell's folder window both come up, in either
+        order, and the message ends in front with the keyboard focus on its button. Returns the box.
+
+        The folder window may take the foreground before the message comes up or after it (a loaded
+        machine opens it late): the message takes it back each time. The test makes the late order
+        itself, whatever order the machine gave: once both are up, it gives the folder window the
+        foreground as an opening window does, and waits for the message to hold it again."""
         box = self.wait_message_box(timeout=30)
         test.assertEqual((box.caption, box.text), SUCCESS)
-        test.assertIsNotNone(self.shell_window(shortcut_dir.rsplit("\\", 1)[-1]), "the folder window is open")
-        test.assertEqual(wait_until(lambda: self.focus(box.hwnd).foreground, box.hwnd), box.hwnd,
+        folder = self.shell_window(shortcut_dir.rsplit("\\", 1)[-1], timeout=60)
+        test.assertIsNotNone(folder, "the folder window is open")
+        in_front = lambda: self.focus(box.hwnd).foreground
+        test.assertEqual(wait_until(in_front, box.hwnd, timeout=30), box.hwnd,
                          "the message is in front of the folder window")
-        focus = self.focus(box.hwnd)
-        test.assertEqual((focus.active, focus.id), (box.hwnd, IDOK), "its OK button has the keyboard")
+        self.activate(folder[0])
+        test.assertEqual(wait_until(in_front, box.hwnd, timeout=30), box.hwnd,
+                         "the message takes the foreground back from a folder window that comes after it")
+        keys = lambda: (lambda focus: (focus.active, focus.id))(self.focus(box.hwnd))
+        test.assertEqual(wait_until(keys, (box.hwnd, IDOK), timeout=30), (box.hwnd, IDOK),
+                         "its OK button has the keyboard")
         return box
 
 

@@ -72,6 +72,30 @@ TextSpan percentSpan(HDC dc, int width, int percent) {
     return {left, left + extent.cx};
 }
 
+// Whether the pixels of the bar inside span are white exactly where the text
+// alone, written as the bar writes it, is white: a white pixel more is a digit
+// of an earlier percentage that was not painted over.
+int strayOrMissingWhite(HDC probe, int width, const TextSpan &span, const char *text) {
+    HDC reference = CreateCompatibleDC(probe);
+    HBITMAP bitmap = CreateCompatibleBitmap(probe, width, CONTROL_HEIGHT);
+    HGDIOBJ oldBitmap = SelectObject(reference, bitmap);
+    HGDIOBJ oldFont = SelectObject(reference, GetCurrentObject(probe, OBJ_FONT));
+    RECT all = {0, 0, width, CONTROL_HEIGHT};
+    FillRect(reference, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(reference, TRANSPARENT);
+    SetTextColor(reference, WHITE);
+    TextOutA(reference, span.left, 1, text, lstrlenA(text));
+    int differing = 0;
+    for (int y = 0; y < CONTROL_HEIGHT; ++y)
+        for (int x = span.left; x < span.right; ++x)
+            differing += (GetPixel(probe, x, y) == WHITE) != (GetPixel(reference, x, y) == WHITE);
+    SelectObject(reference, oldFont);
+    SelectObject(reference, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(reference);
+    return differing;
+}
+
 constexpr int PERCENTAGES[24] = {4,  8,  12, 16, 20, 25, 29, 33, 37, 41, 45, 50,
                                  54, 58, 62, 66, 70, 75, 79, 83, 87, 91, 95, 100};
 
@@ -115,6 +139,10 @@ TEST(ProgressBarOnThePlatform, FilledWidthFollowsTheWorkedSequences) {
             // white: the earlier ones are gone from the fill and from the rest.
             const TextSpan span = percentSpan(probe, c.width, PERCENTAGES[n]);
             EXPECT_EQ(whitePixels(probe, 0, span.left) + whitePixels(probe, span.right, c.width), 0)
+                << "advance " << n + 1;
+            // Under the new digits too ("4" under "8", "8" under "12"): where
+            // the bar is unfilled, the static painted the old ones away.
+            EXPECT_EQ(strayOrMissingWhite(probe, c.width, span, std::to_string(PERCENTAGES[n]).c_str()), 0)
                 << "advance " << n + 1;
         }
         ReleaseDC(window.bar, probe);

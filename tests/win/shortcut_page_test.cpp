@@ -97,7 +97,8 @@ BOOL CALLBACK matchShellWindow(HWND window, LPARAM data) {
 // Closes the shell window that opened the folder, by its process.
 bool closeShellWindowOf(const std::string &folderName) {
     ShellWindowSearch search = {&folderName, nullptr};
-    for (int attempt = 0; attempt < 100 && !search.found; ++attempt) {
+    // The setup does not wait for the window: a loaded machine may open it seconds later.
+    for (int attempt = 0; attempt < 600 && !search.found; ++attempt) {
         EnumWindows(matchShellWindow, reinterpret_cast<LPARAM>(&search));
         if (!search.found) Sleep(50);
     }

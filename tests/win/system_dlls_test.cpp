@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "state/system_dlls_win.h"
-#include "state/system_format.h"
 
 #include <cstring>
 
@@ -44,11 +43,19 @@ std::string buildPath(const char *unixPath) {
     return path;
 }
 
-// The names the probe's loader loads and Wine's start-up does not: KERNEL32
-// and ADVAPI32 are in every process before its first instruction, and
-// msvcrt is imported by Wine's own core DLLs (a planted one would stop the
-// start itself; the end-to-end sweep leaves it out beside the programs too).
-const char *const plantedNames[] = {"uxtheme", "msimg32", "comctl32", "lz32", "ole32", "shell32"};
+// Every DLL of the table but KERNEL32 and ADVAPI32, which are in every
+// process before its first instruction: the copies planted beside the probe.
+std::vector<std::string> plantedFiles() {
+    const char *const files[] = {
+#define TABLE_FILE(id, file) file,
+        SYSTEM_DLLS(TABLE_FILE)
+#undef TABLE_FILE
+    };
+    std::vector<std::string> planted;
+    for (const char *file : files)
+        if (lstrcmpiA(file, "kernel32.dll") != 0 && lstrcmpiA(file, "advapi32.dll") != 0) planted.push_back(file);
+    return planted;
+}
 
 }  // namespace
 
@@ -78,10 +85,10 @@ static void runProbeBesidePlantedCopies() {
         ASSERT_TRUE(writeWhole(exe, image));
         std::vector<std::string> made = {exe};
         std::string overrides;
-        for (const char *name : plantedNames) {
-            made.push_back(folder + "\\" + name + ".dll");
+        for (const std::string &file : plantedFiles()) {
+            made.push_back(folder + "\\" + file);
             ASSERT_TRUE(writeWhole(made.back(), planted));
-            overrides += std::string(overrides.empty() ? "" : ",") + name;
+            overrides += (overrides.empty() ? "" : ",") + file.substr(0, file.size() - 4);
         }
         // The probe's environment: this one with the overrides.
         char old[4096] = "";
@@ -102,8 +109,8 @@ static void runProbeBesidePlantedCopies() {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         EXPECT_EQ(code, 0u) << "1 + the DLL of the table that came from elsewhere";
-        for (const char *name : plantedNames) {
-            const std::string marker = folder + "\\" + name + ".dll.loaded";
+        for (const std::string &file : plantedFiles()) {
+            const std::string marker = folder + "\\" + file + ".loaded";
             EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << marker;
             DeleteFileA(marker.c_str());
         }
@@ -136,21 +143,13 @@ TEST(SystemDlls, EveryFunctionOfTheTableIsFound) {
     EXPECT_EQ(findSystemFunction(SYSTEM_FUNCTION_COUNT), nullptr);
 }
 
-static int formatted(char *dest, size_t count, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int written = systemFormat(dest, count, format, args);
-    va_end(args);
-    return written;
-}
-
 TEST(SystemDlls, CallsThroughTheTableReachTheFunctions) {
     // The first call goes through the stand-in, the second straight to the function.
     for (int round = 0; round < 2; ++round) {
-        char text[16] = "old";
-        EXPECT_EQ(formatted(text, sizeof text, "%s-%u", "row", 12u), 6);
-        EXPECT_STREQ(text, "row-12");
-        EXPECT_EQ(formatted(text, 4, "%s", "longer"), -1) << "a cut is reported";
+        char windows[MAX_PATH] = "", shell[MAX_PATH] = "";
+        ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+        ASSERT_TRUE(systemDll::SHGetSpecialFolderPathA(nullptr, shell, CSIDL_WINDOWS, FALSE));
+        EXPECT_EQ(lstrcmpiA(shell, windows), 0) << shell;
         HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 1, 0);
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(nullptr, IDI_APPLICATION)), 0);

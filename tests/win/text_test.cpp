@@ -1,19 +1,19 @@
-// The bounded format helper with the system C runtime's formatter, which
-// signals a cut differently from the C99 one of the native build.
+// The bounded format helper as the Windows build has it (a long of 32 bits):
+// the native table test compares it with the host's snprintf.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "state/text.h"
 
-TEST(Text, FormatWithTheSystemRuntimeCutsCleanlyAndSaysSo) {
+TEST(Text, FormatCutsCleanlyAndSaysSo) {
     struct Case {
         const char *text;
         bool whole;
         const char *kept;
     } cases[] = {
         {"012345", true, "012345"},
-        {"0123456", true, "0123456"},  // exactly full: the runtime leaves this unterminated itself
+        {"0123456", true, "0123456"},  // exactly full
         {"01234567", false, "0123456"},
         {"0123456789abcdef", false, "0123456"},
         {"", true, ""},
