@@ -11,12 +11,15 @@
 #include "pages/destination_rules_win.h"
 #include "pages/earlier_install.h"
 #include "pages/earlier_install_win.h"
+#include "pages/owned_folder_warning.h"
 #include "pages/path_box_win.h"
 #include "pages/typed_directory.h"
+#include "pages/typed_directory_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
 #include "state/folder_name.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -99,13 +102,27 @@ static int takeTypedDirectory(HWND page, bool *taken) {
         warn(page, PATH_TOO_LONG_TEXT);
         return 1;
     }
+    readSlashesAsSeparators(typedDir);
     dropClosingSeparator(typedDir);
     switch (typedShape(typedDir)) {
     case TYPED_NOT_ABSOLUTE: warn(page, NOT_ABSOLUTE_TEXT); return 1;
+    case TYPED_DRIVE_ROOT:
+        formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_INSTALLATION, typedDir,
+                                 {OWNED_DRIVE_ROOT, -1}, systemFolders());
+        warn(page, setup.messageText);
+        return 1;
     case TYPED_BAD_NAME: warn(page, INVALID_NAME_TEXT); return 1;
     case TYPED_NAME_TOO_LONG: warn(page, FOLDER_NAME_TOO_LONG_TEXT); return 1;
     case TYPED_ON_SHARE: warn(page, NOT_ON_DRIVE_TEXT); return 1;
     case TYPED_ON_DRIVE: break;
+    }
+    // A file where the directory or one of its parents would be: the name says
+    // why, before the question whether the directory exists could be asked.
+    static char file[PATH_SIZE];
+    if (findFileInPath(typedDir, file, sizeof file)) {
+        formatText(setup.messageText, FILE_IN_DIRECTORY_TEXT, file);
+        warn(page, setup.messageText);
+        return 1;
     }
     keepChoice();
     if (!splitInstallDir(typedDir, setup.browsePath, sizeof setup.browsePath, setup.folderName,

@@ -15,7 +15,7 @@ static bool startsAtDriveRoot(const char *path) {
 }
 
 DestinationVerdict judgeDestination(const char *browsePath, const char *folderName, bool driveNotReady,
-                                    uint32_t freeKb, PathMeasure measure) {
+                                    uint32_t freeKb, PathMeasure measure, OwnedVerdict owned) {
     if (!folderName || !folderName[0]) return DESTINATION_NO_NAME;
     if (!isValidFolderName(folderName)) return DESTINATION_BAD_NAME;
     char installDir[PATH_SIZE];
@@ -25,6 +25,8 @@ DestinationVerdict judgeDestination(const char *browsePath, const char *folderNa
     // long to be made, and that deserves its own warning.
     if (!installDirFits(installDir, measure)) return DESTINATION_TOO_LONG;
     if (!isAbsoluteDirectory(installDir)) return DESTINATION_BAD_NAME;
+    // A folder the uninstaller could never remove is refused whatever the drive.
+    if (owned != OWNED_OK) return DESTINATION_NOT_OWNABLE;
     if (driveNotReady) return DESTINATION_NOT_READY;
     if (!hasRoomForInstall(freeKb)) return DESTINATION_NO_SPACE;
     return DESTINATION_OK;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "state/owned_folder.h"
 #include "state/windows_family.h"
 
 // The verdicts in the order they are looked at.
@@ -12,14 +13,17 @@ enum DestinationVerdict {
     DESTINATION_BAD_NAME,      // a name the folder rules refuse, in the folder name or above it
     DESTINATION_TOO_LONG,      // a file or folder the copy makes would not fit the file functions
     DESTINATION_NOT_ON_DRIVE,  // not below a drive root: a share, or a relative base
+    DESTINATION_NOT_OWNABLE,   // the rule for a folder of the product's own refuses it (state/owned_folder.h)
     DESTINATION_NOT_READY,     // the free-space query failed
     DESTINATION_NO_SPACE,      // less than REQUIRED_KB free
 };
 
 // browsePath and folderName joined by the length rule give the directory;
-// measure is the family's way of counting its length (state/windows_family.h).
+// measure is the family's way of counting its length (state/windows_family.h);
+// owned is the verdict of the owned-folder rule on that directory, which only
+// the platform can spell in all its forms.
 DestinationVerdict judgeDestination(const char *browsePath, const char *folderName, bool driveNotReady,
-                                    uint32_t freeKb, PathMeasure measure);
+                                    uint32_t freeKb, PathMeasure measure, OwnedVerdict owned);
 
 inline constexpr char NO_DIRECTORY_TEXT[] = "You forget to select a directory";
 inline constexpr char NO_SPACE_TEXT[] =

@@ -3,8 +3,12 @@
 #include "pages/destination_rules_win.h"
 
 #include "pages/destination_rules.h"
+#include "pages/owned_folder_warning.h"
 #include "state/folder_name.h"
+#include "state/owned_folder_win.h"
+#include "state/path_join.h"
 #include "state/setup_state.h"
+#include "state/text.h"
 
 static void warn(HWND owner, const char *text, HWND focus) {
     MessageBoxA(owner, text, "Warning", MB_ICONWARNING);
@@ -12,8 +16,14 @@ static void warn(HWND owner, const char *text, HWND focus) {
 }
 
 int refuseDestination(HWND owner, HWND nameControl) {
+    // The owned-folder rule is asked about the joined directory in every
+    // spelling the platform gives; the verdict is used only where the
+    // directory has passed the name and form checks.
+    static char dir[PATH_SIZE];
+    OwnedJudgement owned = {OWNED_OK, -1};
+    if (joinByLength(dir, setup.browsePath, setup.folderName)) owned = judgeFolderHere(dir);
     switch (judgeDestination(setup.browsePath, setup.folderName, setup.driveNotReady != 0, setup.freeKb,
-                             pathMeasureFor(setup.windowsVersion))) {
+                             pathMeasureFor(setup.windowsVersion), owned.verdict)) {
     case DESTINATION_OK: return -1;
     case DESTINATION_NO_NAME: warn(owner, NO_DIRECTORY_TEXT, nameControl); return 1;
     // Nothing is made from a name that would leave the product folder or
@@ -21,6 +31,11 @@ int refuseDestination(HWND owner, HWND nameControl) {
     case DESTINATION_BAD_NAME: warn(owner, INVALID_NAME_TEXT, nameControl); return 1;
     case DESTINATION_TOO_LONG: warn(owner, PATH_TOO_LONG_TEXT, nameControl); return 1;
     case DESTINATION_NOT_ON_DRIVE: warn(owner, NOT_ON_DRIVE_TEXT, nameControl); return 1;
+    case DESTINATION_NOT_OWNABLE:
+        formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_INSTALLATION, dir, owned,
+                                 systemFolders());
+        warn(owner, setup.messageText, nameControl);
+        return 1;
     case DESTINATION_NOT_READY: warn(owner, NOT_READY_TEXT, nullptr); return 0;
     case DESTINATION_NO_SPACE:
         // The answer is not used: the page or the browser stays, so that another drive can be picked.

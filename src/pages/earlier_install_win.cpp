@@ -8,6 +8,7 @@
 #include "pages/earlier_install.h"
 #include "pages/typed_directory.h"
 #include "state/lead_bytes.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
 #include "state/setup_state.h"
@@ -28,7 +29,9 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
     if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
     const bool read = readRegistryText(key, "Progdir", earlier);
     RegCloseKey(key);
-    if (!read || !isDirectory(earlier)) return;
+    // A directory the uninstaller would refuse is no installation to update,
+    // whatever the entry says: the page proposes its default instead.
+    if (!read || !isDirectory(earlier) || judgeFolderHere(earlier).verdict != OWNED_OK) return;
     if (!splitInstallDir(earlier, setup.browsePath, sizeof setup.browsePath, setup.folderName,
                          sizeof setup.folderName))
         return;

@@ -1,5 +1,6 @@
 // The folder list's path rules: thresholds, pattern, path line and the two
-// ways of moving, every change bounded by the buffer it is made in.
+// ways of moving, every change bounded by the buffer it is made in; and the
+// order of a fill's gathered items.
 #include "pages/folder_list.h"
 
 #include <cstring>
@@ -76,3 +77,51 @@ bool descendInto(char *path, size_t pathSize, size_t lineSize, const FolderRules
 }
 
 bool listsEntry(const char *name, bool isDirectory) { return isDirectory && name && name[0] != '.' && name[0] != 0; }
+
+bool gatherItem(GatheredItems &gathered, const char *text, const unsigned char *key, size_t keyLength, int image) {
+    const size_t length = textLength(text) + 1;
+    if (gathered.count >= gathered.capacity || !key) return false;
+    if (length + keyLength > gathered.byteCapacity - gathered.byteCount) return false;
+    GatheredItem &item = gathered.items[gathered.count];
+    item.text = static_cast<uint32_t>(gathered.byteCount);
+    item.key = static_cast<uint32_t>(gathered.byteCount + length);
+    item.keyLength = static_cast<uint32_t>(keyLength);
+    item.image = image;
+    memmove(gathered.bytes + item.text, text ? text : "", length);
+    memmove(gathered.bytes + item.key, key, keyLength);
+    gathered.byteCount += length + keyLength;
+    ++gathered.count;
+    return true;
+}
+
+const char *gatheredText(const GatheredItems &gathered, size_t index) {
+    return reinterpret_cast<const char *>(gathered.bytes + gathered.items[index].text);
+}
+
+static bool goesBefore(const GatheredItems &gathered, uint32_t first, uint32_t second) {
+    const GatheredItem &a = gathered.items[first], &b = gathered.items[second];
+    const size_t shorter = a.keyLength < b.keyLength ? a.keyLength : b.keyLength;
+    const int compared = memcmp(gathered.bytes + a.key, gathered.bytes + b.key, shorter);
+    if (compared != 0) return compared < 0;
+    if (a.keyLength != b.keyLength) return a.keyLength < b.keyLength;
+    return first > second;
+}
+
+// A merge sort: each half in order, then the two merged through scratch.
+static void mergeGathered(const GatheredItems &gathered, uint32_t *order, uint32_t *scratch, size_t count) {
+    if (count < 2) return;
+    const size_t half = count / 2;
+    mergeGathered(gathered, order, scratch, half);
+    mergeGathered(gathered, order + half, scratch, count - half);
+    size_t left = 0, right = half;
+    for (size_t out = 0; out < count; ++out) {
+        const bool takeRight = right < count && (left == half || goesBefore(gathered, order[right], order[left]));
+        scratch[out] = order[takeRight ? right++ : left++];
+    }
+    memmove(order, scratch, count * sizeof *order);
+}
+
+void orderGatheredItems(const GatheredItems &gathered, uint32_t *order, uint32_t *scratch) {
+    for (size_t index = 0; index < gathered.count; ++index) order[index] = static_cast<uint32_t>(index);
+    mergeGathered(gathered, order, scratch, gathered.count);
+}

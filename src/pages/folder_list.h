@@ -1,7 +1,9 @@
 // The folder list's path rules for both browsers: when the parent item shows,
-// the search pattern, the path line, going up and descending. Portable.
+// the search pattern, the path line, going up and descending; and the order
+// of a fill's items. Portable.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Folder mode browses browsePath for the destination page; Start Menu mode
 // browses programsDir for the shortcut page.
@@ -55,3 +57,35 @@ bool descendInto(char *path, size_t pathSize, size_t lineSize, const FolderRules
 // Whether an enumerated entry is listed: directories whose name does not
 // begin with a dot ("." and ".." included).
 bool listsEntry(const char *name, bool isDirectory);
+
+// A fill's items gathered before they go into the list, so that they can go
+// in already in the list's text order: each text with the sort key the
+// platform made for it once, in blocks the caller owns and grows.
+struct GatheredItem {
+    uint32_t text;  // offsets into the bytes
+    uint32_t key;
+    uint32_t keyLength;
+    int32_t image;
+};
+
+struct GatheredItems {
+    unsigned char *bytes;
+    size_t byteCount;
+    size_t byteCapacity;
+    GatheredItem *items;
+    size_t count;
+    size_t capacity;
+};
+
+// Adds an item: its text with its terminator, then its key. Refused (false,
+// nothing changed) when either block has no room for it.
+bool gatherItem(GatheredItems &gathered, const char *text, const unsigned char *key, size_t keyLength, int image);
+
+const char *gatheredText(const GatheredItems &gathered, size_t index);
+
+// Fills order with the indexes of the gathered items in the list's text
+// order: by their keys, byte by byte (a key that is the start of another
+// comes first); of items with equal keys the later one comes first, as the
+// list's own sorting puts a new item ahead of an equal one (the new-folder
+// item ahead of a folder of its name). scratch holds as many indexes.
+void orderGatheredItems(const GatheredItems &gathered, uint32_t *order, uint32_t *scratch);

@@ -11,6 +11,7 @@
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
+#include "state/text.h"
 
 // The dialog manager asks the focused control which keys it wants before it
 // turns Enter into the default button's command; the list view's own answer
@@ -54,30 +55,82 @@ LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) 
     return SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-// Where the list's own sorting would put a new item: after the items whose
-// text comes before it in the list's text order, ahead of those with the same
-// text (the new-folder item ahead of a folder of the same name).
-static int sortedPosition(HWND listView, int count, const char *text) {
-    int low = 0, high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        char other[ITEM_TEXT_SIZE] = "";
-        LVITEMA item = {};
-        item.iSubItem = 0;
-        item.pszText = other;
-        item.cchTextMax = sizeof other;  // the terminator included: a name of 255 characters is read whole
-        SendMessageA(listView, LVM_GETITEMTEXTA, static_cast<WPARAM>(middle), reinterpret_cast<LPARAM>(&item));
-        if (lstrcmpA(other, text) < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
+// Grows a gathered block of elements of unit bytes, by doubling, to hold at
+// least need of them.
+static bool makeRoom(void **block, size_t *capacity, size_t need, size_t unit) {
+    if (need <= *capacity) return true;
+    size_t grown = *capacity ? *capacity : 4096 / unit;
+    while (grown < need) {
+        if (grown > (static_cast<size_t>(-1) / 2) / unit) return false;
+        grown *= 2;
     }
-    return low;
+    void *moved = *block ? HeapReAlloc(GetProcessHeap(), 0, *block, grown * unit)
+                         : HeapAlloc(GetProcessHeap(), 0, grown * unit);
+    if (!moved) return false;
+    *block = moved;
+    *capacity = grown;
+    return true;
 }
 
-static void placeFolderItem(HWND listView, int &count, const char *text, int image) {
-    if (insertFolderItem(listView, text, sortedPosition(listView, count, text), image) >= 0) ++count;
+// A sort key of the list's text order for a name of up to 259 characters,
+// double-byte ones included: keys compared byte by byte order as lstrcmpA
+// orders their texts (the user's locale, the texts read in the ANSI code
+// page; the 95 family has no thread locale, and the setup never sets one).
+static unsigned char sortKey[4096];
+
+// Into the gathered blocks with its sort key, made once: the list is then
+// filled in order. A platform that makes no key for a text (none is known)
+// orders it by its bytes. False when there is no room left for it.
+static bool gatherFolderItem(GatheredItems &gathered, const char *text, int image) {
+    int keyLength = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | LOCALE_USE_CP_ACP, text, -1,
+                                 reinterpret_cast<char *>(sortKey), sizeof sortKey);
+    const unsigned char *key = sortKey;
+    if (keyLength <= 0) {
+        key = reinterpret_cast<const unsigned char *>(text);
+        keyLength = static_cast<int>(textLength(text));
+    }
+    const size_t bytes = gathered.byteCount + textLength(text) + 1 + static_cast<size_t>(keyLength);
+    return makeRoom(reinterpret_cast<void **>(&gathered.bytes), &gathered.byteCapacity, bytes, 1) &&
+           makeRoom(reinterpret_cast<void **>(&gathered.items), &gathered.capacity, gathered.count + 1,
+                    sizeof *gathered.items) &&
+           gatherItem(gathered, text, key, static_cast<size_t>(keyLength), image);
+}
+
+// The fill's items in the order they are listed in: the parent item where
+// the path shows one, every listed sub-folder as the folder walk finds it,
+// the new-folder item. Without the memory for all of them, the walk ends
+// early with a beep, as where the folder cannot be read.
+static void gatherFolderItems(GatheredItems &gathered, char *path, size_t pathSize, const FolderRules &rules) {
+    if (showsParentItem(rules, path)) gatherFolderItem(gathered, PARENT_ITEM_TEXT, setup.upIcon);
+    size_t appended = 0;
+    bool whole = appendSearchPattern(path, pathSize, rules, &appended);
+    if (whole) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(path, &found);
+        removeSearchPattern(path, appended);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+                    whole = gatherFolderItem(gathered, found.cFileName, setup.folderIcon);
+            } while (whole && FindNextFileA(search, &found));
+            FindClose(search);
+        }
+    }
+    // No room for the pattern: the folder cannot be read.
+    if (!whole) MessageBeep(SIMPLE_BEEP);
+    gatherFolderItem(gathered, setup.folderName, setup.newFolderIcon);
+}
+
+// The gathered items into the empty list in their order. Each goes in at the
+// top, the last first: the list then finds each item's record at once when
+// it deletes its items from the end at the next fill.
+static void insertInOrder(HWND listView, GatheredItems &gathered) {
+    uint32_t *order = static_cast<uint32_t *>(HeapAlloc(GetProcessHeap(), 0, 2 * gathered.count * sizeof *order));
+    if (!order) return;
+    orderGatheredItems(gathered, order, order + gathered.count);
+    for (size_t index = gathered.count; index-- > 0;)
+        insertFolderItem(listView, gatheredText(gathered, order[index]), 0, gathered.items[order[index]].image);
+    HeapFree(GetProcessHeap(), 0, order);
 }
 
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
@@ -85,32 +138,20 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
     // A list view that draws itself after every insertion takes seconds over
     // a folder of thousands: it draws once, after the fill. The list sorts
     // its items by their text, but one that sorts itself sorts all of them
-    // again at every insertion, which costs seconds as well; so its sorting
-    // is off during the fill and each item is placed where it would have put it.
+    // again at every insertion (also while it does not draw), which costs
+    // minutes; and placing each item where it would have put it costs a
+    // dozen comparisons an item, each reading an item back from the list. So
+    // its sorting is off during the fill, and the items are gathered with a
+    // sort key each, sorted by the keys and go in already in its order.
     SendMessageA(listView, WM_SETREDRAW, FALSE, 0);
     const LONG style = GetWindowLongA(listView, GWL_STYLE);
     SetWindowLongA(listView, GWL_STYLE, style & ~LVS_SORTASCENDING);
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
-    int count = 0;
-    if (showsParentItem(rules, path)) placeFolderItem(listView, count, PARENT_ITEM_TEXT, setup.upIcon);
-
-    size_t appended = 0;
-    if (appendSearchPattern(path, pathSize, rules, &appended)) {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA(path, &found);
-        removeSearchPattern(path, appended);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if (listsEntry(found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
-                    placeFolderItem(listView, count, found.cFileName, setup.folderIcon);
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-    } else {
-        // No room for the pattern: the folder cannot be read.
-        MessageBeep(SIMPLE_BEEP);
-    }
-    placeFolderItem(listView, count, setup.folderName, setup.newFolderIcon);
+    GatheredItems gathered = {};
+    gatherFolderItems(gathered, path, pathSize, rules);
+    insertInOrder(listView, gathered);
+    if (gathered.bytes) HeapFree(GetProcessHeap(), 0, gathered.bytes);
+    if (gathered.items) HeapFree(GetProcessHeap(), 0, gathered.items);
     SetWindowLongA(listView, GWL_STYLE, style);
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};
@@ -170,13 +211,14 @@ static void goUpFolderList(HWND dialog, HWND listView, char *path, size_t pathSi
 }
 
 // What a notification of the list asks for: a double-click and Enter open
-// the selected item; Backspace goes up.
-enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP };
+// the selected item; Backspace goes up; the list is about to delete all its items.
+enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP, LIST_EMPTIED };
 
 static ListAction listActionOf(LPARAM second, HWND listView) {
     const NMHDR *header = reinterpret_cast<const NMHDR *>(second);
     if (!header || !listView || header->hwndFrom != listView) return LIST_NOTHING;
     if (header->code == static_cast<UINT>(NM_DBLCLK)) return LIST_OPEN;
+    if (header->code == static_cast<UINT>(LVN_DELETEALLITEMS)) return LIST_EMPTIED;
     // Every key the list takes comes here first; Enter reaches the list only
     // because takeEnterInFolderList asks for it.
     if (header->code == static_cast<UINT>(LVN_KEYDOWN)) {
@@ -187,21 +229,27 @@ static ListAction listActionOf(LPARAM second, HWND listView) {
     return LIST_NOTHING;
 }
 
-static void actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *path, size_t pathSize, int mode) {
+static LRESULT actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *path, size_t pathSize, int mode) {
     switch (listActionOf(second, listView)) {
     case LIST_OPEN: navigateFolderList(dialog, listView, path, pathSize, mode); break;
     case LIST_UP: goUpFolderList(dialog, listView, path, pathSize, mode); break;
+    case LIST_EMPTIED:
+        // The items carry nothing to free: the list need not tell of each
+        // one it deletes, which over thousands of items is a third of the
+        // deletion's time.
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
     case LIST_NOTHING: break;
     }
+    return 0;
 }
 
 LRESULT onFolderListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
-    actOnFolderList(dialog, second, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
-    return 0;
+    return actOnFolderList(dialog, second, setup.folderBrowserList, setup.browsePath, sizeof setup.browsePath,
+                           FOLDER_MODE);
 }
 
 LRESULT onStartMenuListNotify(HWND dialog, UINT, WPARAM, LPARAM second) {
-    actOnFolderList(dialog, second, setup.startMenuList, setup.programsDir, sizeof setup.programsDir,
-                    START_MENU_MODE);
-    return 0;
+    return actOnFolderList(dialog, second, setup.startMenuList, setup.programsDir, sizeof setup.programsDir,
+                           START_MENU_MODE);
 }

@@ -7,6 +7,7 @@
 #include "install/registration.h"
 #include "state/constants.h"
 #include "state/lead_bytes.h"
+#include "state/owned_folder.h"
 #include "state/path_join.h"
 #include "state/text.h"
 
@@ -65,3 +66,27 @@ bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, c
     formatTextTo(dest, size, "The program files are installed, but Setup could not create:%s", missing);
     return true;
 }
+
+bool buildForeignLinksQuestion(char *dest, size_t size, const char *folder, const bool (&foreign)[SHORTCUT_COUNT]) {
+    if (!dest || size == 0) return false;
+    dest[0] = 0;
+    int count = 0;
+    for (bool row : foreign) count += row ? 1 : 0;
+    if (count == 0) return false;
+    char names[80] = "";
+    int named = 0;
+    for (int row = 0; row < SHORTCUT_COUNT; ++row) {
+        if (!foreign[row]) continue;
+        if (named++) appendText(names, named == count ? " and " : ", ");
+        appendText(names, shortcutRows[row].linkName + 1);  // without its leading "\"
+    }
+    formatTextTo(dest, size,
+                 count == 1 ? "The shortcut folder %s already holds %s, which does not start this installation of "
+                              DESCRIBED_NAME ": it may belong to another program.\nReplace it?"
+                            : "The shortcut folder %s already holds %s, which do not start this installation of "
+                              DESCRIBED_NAME ": they may belong to another program.\nReplace them?",
+                 folder ? folder : "", names);
+    return true;
+}
+
+bool startsThisInstallation(const char *target, const char *installDir) { return liesBelow(target, installDir); }

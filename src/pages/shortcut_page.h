@@ -42,3 +42,13 @@ struct FinishOutcome {
 // everything was made (dest is then emptied); the text is cut cleanly if it
 // outgrows dest.
 bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, const char *shortcutDir);
+
+// Before "Finnish" replaces links of the three names that do not start this
+// installation (another program's, the user's, an installation elsewhere),
+// it asks: foreign[row] for each row of the shortcut table. False, dest
+// emptied, when no row is foreign; the text is cut cleanly if it outgrows dest.
+bool buildForeignLinksQuestion(char *dest, size_t size, const char *folder, const bool (&foreign)[SHORTCUT_COUNT]);
+
+// A link whose target (its full path) lies in installDir starts this
+// installation: "Finnish" replaces it without a question.
+bool startsThisInstallation(const char *target, const char *installDir);

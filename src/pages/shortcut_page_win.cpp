@@ -12,18 +12,23 @@
 #include "install/registration_details_win.h"
 #include <cstring>
 
+#include "install/link_check_win.h"
 #include "install/registration_win.h"
+#include "install/shortcut_reader_win.h"
 #include "install/shortcut_writer_win.h"
 #include "shell/cancel_question_win.h"
 #include "pages/folder_list_win.h"
+#include "pages/owned_folder_warning.h"
 #include "pages/path_box_win.h"
 #include "pages/shortcut_page.h"
 #include "pages/typed_directory.h"
+#include "pages/typed_directory_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
 #include "state/folder_name.h"
 #include "state/lead_bytes.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
@@ -144,32 +149,63 @@ static void warnAboutFolder(HWND page, const char *text) {
     SetFocus(GetDlgItem(page, IDC_SHORTCUT_DIR));
 }
 
+// The shortcut folder must pass the rule for a folder of the product's own,
+// typed or browsed to: true when it was refused with a warning, owned by
+// owner, after which the focus goes to focus.
+static bool refuseShortcutFolder(HWND owner, const char *folder, HWND focus) {
+    const OwnedJudgement judged = judgeFolderHere(folder);
+    if (judged.verdict == OWNED_OK) return false;
+    formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_SHORTCUTS, folder, judged,
+                             systemFolders());
+    MessageBoxA(owner, setup.messageText, "Warning", MB_ICONWARNING);
+    SetFocus(focus);
+    return true;
+}
+
+// The shortcut folder "Finnish" is to use: the typed one, or the browsed
+// folder joined with the product's name. programsDir becomes it only once
+// every check has passed, so that a refusal leaves the page as it was.
+static char chosenFolder[PATH_SIZE];
+
 // A folder typed into the box, different from the one the page showed, is
-// the shortcut folder itself when it is a whole path of valid names, short
-// enough for its links, in a folder that exists (only the last level is
-// made, so that no folder is left behind that the uninstaller does not know
-// of). 1: typed and taken (programsDir is that folder now); 0: nothing typed;
+// the shortcut folder itself when it is a whole path of valid names on a
+// drive, short enough for its links, in a folder that exists (only the last
+// level is made, so that no folder is left behind that the uninstaller does
+// not know of). 1: typed and taken into chosenFolder; 0: nothing typed;
 // -1: refused with a warning, the page stays.
 static int takeTypedFolder(HWND page) {
     GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
     typedFolder[sizeof typedFolder - 1] = 0;
     if (strcmp(typedFolder, setup.shortcutDir) == 0) return 0;
+    readSlashesAsSeparators(typedFolder);
     dropClosingSeparator(typedFolder);
-    const TypedShape shape = typedShape(typedFolder);
-    if (shape == TYPED_NOT_ABSOLUTE) {
-        warnAboutFolder(page, NOT_ABSOLUTE_TEXT);
+    switch (typedShape(typedFolder)) {
+    case TYPED_NOT_ABSOLUTE: warnAboutFolder(page, NOT_ABSOLUTE_TEXT); return -1;
+    // A root is the rule's to refuse, below, with its own warning.
+    case TYPED_DRIVE_ROOT: break;
+    case TYPED_BAD_NAME: warnAboutFolder(page, INVALID_NAME_TEXT); return -1;
+    case TYPED_ON_SHARE:
+        formatText(setup.messageText, SHORTCUT_ON_SHARE_TEXT, typedFolder);
+        warnAboutFolder(page, setup.messageText);
         return -1;
-    }
     // A long last name is no fault here: the rule of 99 is the product folder's.
-    if (shape == TYPED_BAD_NAME) {
-        warnAboutFolder(page, INVALID_NAME_TEXT);
-        return -1;
+    case TYPED_NAME_TOO_LONG:
+    case TYPED_ON_DRIVE: break;
     }
     if (textLength(typedFolder) + longestLinkName() > MAX_LINK_PATH) {
         warnAboutFolder(page, SHORTCUT_FOLDER_TOO_LONG_TEXT);
         return -1;
     }
-    static char parent[PATH_SIZE], root[PATH_SIZE];
+    if (!copyText(chosenFolder, typedFolder)) return -1;
+    static char file[PATH_SIZE], parent[PATH_SIZE], root[PATH_SIZE];
+    if (findFileInPath(typedFolder, file, sizeof file)) {
+        formatText(setup.messageText, FILE_IN_SHORTCUT_FOLDER_TEXT, file);
+        warnAboutFolder(page, setup.messageText);
+        return -1;
+    }
+    // What the folder is comes before whether it can be made: the StartUp
+    // folder is named as such even where it does not exist yet.
+    if (refuseShortcutFolder(page, typedFolder, GetDlgItem(page, IDC_SHORTCUT_DIR))) return -1;
     copyText(parent, typedFolder);
     char *last = lastSeparator(parent);
     // A folder straight below a root has the root, with its "\", as its parent.
@@ -180,8 +216,32 @@ static int takeTypedFolder(HWND page) {
         warnAboutFolder(page, setup.messageText);
         return -1;
     }
-    copyText(setup.programsDir, typedFolder);
     return 1;
+}
+
+// A name of the three that stands in the folder and is not a shell link
+// into this installation: a link or junction (never read through), a folder,
+// another program's shortcut, one of an installation elsewhere.
+static bool isForeignLink(const char *path) {
+    static char target[PATH_SIZE], full[PATH_SIZE];
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return isLinkEntry(path);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || isLinkEntry(path)) return true;
+    char *name = nullptr;
+    if (!readShortcutTarget(path, target, sizeof target)) return true;
+    const DWORD length = GetFullPathNameA(target, sizeof full, full, &name);
+    return length == 0 || length >= sizeof full || !startsThisInstallation(full, setup.installDir);
+}
+
+// Links of the three names in folder that are not this installation's are
+// replaced only after a Yes; No keeps the page. True: go on.
+static bool mayReplaceLinksIn(HWND page, const char *folder) {
+    static char path[PATH_SIZE];
+    bool foreign[SHORTCUT_COUNT] = {};
+    for (int row = 0; row < SHORTCUT_COUNT; ++row)
+        foreign[row] = joinDirect(path, folder, shortcutRows[row].linkName) && isForeignLink(path);
+    if (!buildForeignLinksQuestion(setup.messageText, sizeof setup.messageText, folder, foreign)) return true;
+    return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
@@ -189,9 +249,16 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
     if (id == IDOK) {
         const int typed = takeTypedFolder(page);
         if (typed < 0) return 1;
+        // A browsed folder that cannot be named is left to "Finnish", whose warning names what it could not make.
+        const bool named = typed > 0 || joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME);
+        if (named) {
+            if (typed == 0 && refuseShortcutFolder(page, chosenFolder, GetDlgItem(page, IDC_SHORTCUT_DIR))) return 1;
+            if (!mayReplaceLinksIn(page, chosenFolder)) return 1;
+            copyText(setup.programsDir, chosenFolder);
+        }
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
-        finishInstallation(typed > 0);
+        finishInstallation(named);
         return 1;
     }
     askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);
@@ -215,8 +282,14 @@ LRESULT initStartMenuBrowser(HWND dialog, UINT, WPARAM, LPARAM) {
     return 1;
 }
 
-LRESULT onStartMenuBrowserButton(HWND dialog, WORD, WORD, LPARAM) {
+LRESULT onStartMenuBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     if (!takesClick(dialog)) return 1;
+    // "OK" on a folder the shortcuts may not go into (the StartUp folder)
+    // says so and stays; Cancel keeps the folder too, and "Finnish" refuses it then.
+    static char folder[PATH_SIZE];
+    if (id == IDOK && joinByLastChar(folder, setup.programsDir, PRODUCT_NAME) &&
+        refuseShortcutFolder(dialog, folder, setup.startMenuList))
+        return 1;
     EndDialog(dialog, 0);
     return 1;
 }

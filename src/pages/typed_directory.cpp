@@ -54,6 +54,7 @@ static bool validShareRoot(const char *path) {
 TypedShape typedShape(const char *typed) {
     if (!typed) return TYPED_NOT_ABSOLUTE;
     const char *below = belowRoot(typed);
+    if (below && !*below && isDrivePath(typed)) return TYPED_DRIVE_ROOT;
     // A root with nothing below it is no directory to install into.
     if (!below || !*below) return TYPED_NOT_ABSOLUTE;
     // The setup installs below a drive root only: a share is told apart, so
@@ -65,6 +66,12 @@ TypedShape typedShape(const char *typed) {
     const char *last = lastSeparator(typed);
     if (last && textLength(last + 1) >= static_cast<size_t>(FOLDER_NAME_SIZE)) return TYPED_NAME_TOO_LONG;
     return TYPED_ON_DRIVE;
+}
+
+void readSlashesAsSeparators(char *path) {
+    if (!path) return;
+    for (char *at = path; *at; at += characterSize(at))
+        if (*at == '/') *at = '\\';
 }
 
 void dropClosingSeparator(char *path) {

@@ -7,13 +7,19 @@
 
 // What a typed directory is, before the platform is asked about its drive.
 enum TypedShape {
-    TYPED_NOT_ABSOLUTE,   // not below a drive root or a share: "..", "Quelt", "C:Quelt", "C:\"
+    TYPED_NOT_ABSOLUTE,   // not below a drive root or a share: "..", "Quelt", "C:Quelt", "\\server\share"
+    TYPED_DRIVE_ROOT,     // a drive root itself, "C:\": never a folder of the product's own
     TYPED_BAD_NAME,       // a drive path or share with a component the folder rules refuse
     TYPED_NAME_TOO_LONG,  // its last component is longer than a folder name may be
     TYPED_ON_DRIVE,       // X:\folder...
     TYPED_ON_SHARE,       // \\server\share\folder...: refused, the setup installs below a drive root
 };
 TypedShape typedShape(const char *typed);
+
+// Forward slashes, which the file functions take for separators, become
+// backslashes in place, so that C:/Typed/Quelt is read as C:\Typed\Quelt.
+// (No code page has "/" as a trail byte; characters are stepped over anyway.)
+void readSlashesAsSeparators(char *path);
 
 // Drops one closing "\" in place when something stands below the root, so
 // that C:\Typed\Quelt\ is taken as C:\Typed\Quelt; a root keeps its "\".

@@ -104,45 +104,11 @@ bool buildTempCopyPath(char *dest, size_t size, const char *folder, unsigned lon
     return joinByLastChar(dest, size, folder, name);
 }
 
-// Compares the first length bytes of a and b, ASCII letters in either case and
-// the bytes of a double-byte character as they are.
-static bool samePrefix(const char *a, const char *b, size_t length) {
-    size_t at = 0;
-    while (at < length) {
-        const size_t step = characterSize(a + at);
-        if (step == 2) {
-            if (a[at] != b[at] || a[at + 1] != b[at + 1]) return false;
-        } else if (upperCaseLetter(a[at]) != upperCaseLetter(b[at])) {
-            return false;
-        }
-        at += step ? step : 1;
-    }
-    return true;
-}
-
-bool sameFolder(const char *a, const char *b) {
-    if (!a || !b) return false;
-    const size_t length = strlen(a);
-    return length == strlen(b) && samePrefix(a, b, length);
-}
-
-bool liesBelow(const char *path, const char *folder) {
-    if (!path || !folder) return false;
-    const size_t length = strlen(folder);
-    // The folder's end must be a character boundary of path, and a separator follows.
-    return length > 0 && strlen(path) > length + 1 && characterBoundary(path, length) == length &&
-           path[length] == '\\' && samePrefix(path, folder, length);
-}
-
-bool isProvableInstallDir(const char *registered, const char *canonical, const char *const *systemFolders,
-                          int systemFolderCount) {
+bool isProvableInstallDir(const char *registered, const char *canonical, const char *shortForm,
+                          const SystemFolderList &systemFolders) {
     if (!isAbsoluteDirectory(registered) || !canonical || strcmp(registered, canonical) != 0) return false;
-    for (int i = 0; i < systemFolderCount; ++i) {
-        const char *system = systemFolders[i];
-        if (!system || !*system) continue;
-        if (sameFolder(registered, system) || liesBelow(system, registered)) return false;
-    }
-    return true;
+    const char *const spellings[] = {canonical, shortForm ? shortForm : ""};
+    return judgeOwnedFolder(spellings, 2, systemFolders).verdict == OWNED_OK;
 }
 
 bool isOwnFileStep(int step) { return step >= 0 && step < MANIFEST_ROWS && strcmp(destinationPath[step], UNINSTALLER_NAME) == 0; }

@@ -7,6 +7,7 @@
 #include "install/manifest.h"
 #include "install/registration.h"
 #include "install/shortcut_table.h"
+#include "state/owned_folder.h"
 
 inline constexpr char REMOVE_QUESTION[] = "Remove Quelt and all of its components?";
 inline constexpr char REMOVE_CAPTION[] = "Remove Quelt";
@@ -69,20 +70,14 @@ bool buildFinishCommand(char *dest, size_t size, const char *copyPath, uint32_t 
 bool buildTempFolderPath(char *dest, size_t size, const char *tempDir, unsigned long processId, unsigned attempt);
 bool buildTempCopyPath(char *dest, size_t size, const char *folder, unsigned long processId);
 
-// Two paths name the same folder: equal but for the case of ASCII letters
-// (double-byte characters compared as they are).
-bool sameFolder(const char *a, const char *b);
-// path lies below folder (a "\" follows folder's last character in path).
-bool liesBelow(const char *path, const char *folder);
-
 // A directory the uninstaller may remove an installation from. registered is
-// the value read from the registry, canonical the platform's full path of it.
-// Accepted: registered is an absolute directory (state/absolute_dir.h) and
-// equal to its canonical form (so no ".", "..", prefix or closing "\"
-// disguises it), and it is none of the system's folders (the Windows, system,
-// Program Files and profile folders) nor a folder above one of them.
-bool isProvableInstallDir(const char *registered, const char *canonical, const char *const *systemFolders,
-                          int systemFolderCount);
+// the value read from the registry, canonical the platform's full path of it,
+// shortForm its short form ("" where it has none). Accepted: registered is an
+// absolute directory (state/absolute_dir.h) and equal to its canonical form
+// (so no ".", "..", prefix or closing "\" disguises it), and it passes the
+// rule the setup chose it by (state/owned_folder.h) in both spellings.
+bool isProvableInstallDir(const char *registered, const char *canonical, const char *shortForm,
+                          const SystemFolderList &systemFolders);
 
 // What the setup recorded in the uninstall entry about the folders it made
 // (install/registration_details.h); only those are removed, and only empty.

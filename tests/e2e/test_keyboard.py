@@ -147,6 +147,16 @@ class Keyboard(unittest.TestCase):
             self.assertEqual(s.wait_text(browser, START_MENU_PATH, inside), inside)
             s.press(browser, "Backspace")
             self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\Quelt"), s.programs + "\\Quelt")
+            # Up to the Start Menu folder, and no higher: Backspace there changes nothing, so that
+            # its "Programs" is still in the list for the next keys.
+            start_menu = s.programs.rsplit("\\", 1)[0]
+            s.press(browser, "Backspace")
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, start_menu + "\\Quelt"), start_menu + "\\Quelt")
+            s.press(browser, "Backspace")
+            s.choose_in_list(browser, START_MENU_LIST, "Programs")
+            s.press(browser, "Enter")
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\Quelt"), s.programs + "\\Quelt",
+                             "Backspace at the Start Menu folder stays there")
             s.choose_in_list(browser, START_MENU_LIST, "Keys Folder")
             s.press(browser, "Enter")
             folder = s.programs + "\\Keys Folder\\Quelt"

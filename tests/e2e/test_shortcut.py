@@ -253,10 +253,11 @@ class StartMenuBrowser(unittest.TestCase):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
-            self.double_click(s, browser, self.item(s, browser, "StartUp"))
+            # (Not StartUp: no shortcut folder may lie in it, test_typed_paths.py.)
+            self.double_click(s, browser, self.item(s, browser, "Administrative Tools"))
             s.key(browser.hwnd, "Escape")
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            folder = COMMON_PROGRAMS + "\\StartUp\\Quelt"
+            folder = COMMON_PROGRAMS + "\\Administrative Tools\\Quelt"
             self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder)
             browser = s.open_browser(page)
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder)

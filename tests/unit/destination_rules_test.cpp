@@ -64,7 +64,7 @@ TEST_F(LengthRule, BoundaryInEachFamilyAndKindOfCodePage) {
         EXPECT_EQ(installDirFits(c.dir.c_str(), MEASURE_CHARACTERS), c.fitsNt) << c.what;
         EXPECT_EQ(installDirFits(c.dir.c_str(), MEASURE_BYTES), c.fits95) << c.what;
         EXPECT_EQ(judgeDestination(c.dir.substr(0, 3).c_str(), c.dir.c_str() + 3, false, REQUIRED_KB,
-                                   MEASURE_CHARACTERS) == DESTINATION_OK,
+                                   MEASURE_CHARACTERS, OWNED_OK) == DESTINATION_OK,
                   c.fitsNt)
             << c.what;
     }
@@ -78,6 +78,7 @@ TEST(Destination, JudgedInTheOrderNameFormLengthDriveSpace) {
         bool notReady;
         uint32_t freeKb;
         DestinationVerdict expected;
+        OwnedVerdict owned = OWNED_OK;
     } cases[] = {
         {"C:\\Program files", "Quelt", false, REQUIRED_KB, DESTINATION_OK},
         {"C:\\", "Quelt", false, REQUIRED_KB, DESTINATION_OK},
@@ -93,10 +94,17 @@ TEST(Destination, JudgedInTheOrderNameFormLengthDriveSpace) {
         {"", "Quelt", false, REQUIRED_KB, DESTINATION_NOT_ON_DRIVE},
         {"C:", "Quelt", false, REQUIRED_KB, DESTINATION_NOT_ON_DRIVE},
         {base236.c_str(), "Q", true, 0, DESTINATION_TOO_LONG},
+        // The owned-folder rule after the form, before the drive: a system folder on a drive
+        // without its disc is named for what it is.
+        {"C:\\", "Program files", true, 0, DESTINATION_NOT_OWNABLE, OWNED_SYSTEM_FOLDER},
+        {"C:\\", "users", false, REQUIRED_KB, DESTINATION_NOT_OWNABLE, OWNED_ABOVE_SYSTEM},
+        {"C:\\Program files", "..", false, REQUIRED_KB, DESTINATION_BAD_NAME, OWNED_ABOVE_SYSTEM},
+        {base236.c_str(), "Q", true, 0, DESTINATION_TOO_LONG, OWNED_SYSTEM_FOLDER},
         {"C:\\Program files", "Quelt", true, 0, DESTINATION_NOT_READY},
         {"C:\\Program files", "Quelt", false, 6439, DESTINATION_NO_SPACE},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(judgeDestination(c.browsePath, c.folderName, c.notReady, c.freeKb, MEASURE_CHARACTERS), c.expected)
+        EXPECT_EQ(judgeDestination(c.browsePath, c.folderName, c.notReady, c.freeKb, MEASURE_CHARACTERS, c.owned),
+                  c.expected)
             << c.browsePath << " + " << c.folderName;
 }

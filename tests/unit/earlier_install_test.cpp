@@ -63,7 +63,7 @@ TEST(EarlierInstallation, TheProposalAndTheDestinationAgreeOnEveryDirectory) {
         if (withoutClosing.size() > 3 && withoutClosing.back() == '\\') withoutClosing.pop_back();
         EXPECT_EQ(proposed, isAbsoluteDirectory(withoutClosing.c_str())) << dir;
         if (proposed) {
-            EXPECT_EQ(judgeDestination(base, folder, false, REQUIRED_KB, MEASURE_CHARACTERS), DESTINATION_OK) << dir;
+            EXPECT_EQ(judgeDestination(base, folder, false, REQUIRED_KB, MEASURE_CHARACTERS, OWNED_OK), DESTINATION_OK) << dir;
         }
     }
 }

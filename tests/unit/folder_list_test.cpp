@@ -2,8 +2,10 @@
 // bounds at the end of a 2000-byte path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pages/folder_list.h"
 #include "state/constants.h"
@@ -206,4 +208,96 @@ TEST(FolderList, OnlyDirectoriesNotStartingWithADotAreListed) {
         {"notes.txt", false, false}, {"a.b", true, true}, {"", true, false},
     };
     for (const Case &c : cases) EXPECT_EQ(listsEntry(c.name, c.directory), c.listed) << c.name;
+}
+
+namespace {
+
+// Gathered items over blocks of the given room, each item's key given as bytes.
+struct Gathering {
+    std::vector<unsigned char> bytes;
+    std::vector<GatheredItem> items;
+    GatheredItems gathered;
+    Gathering(size_t byteRoom, size_t itemRoom) : bytes(byteRoom), items(itemRoom) {
+        gathered = GatheredItems{bytes.data(), 0, bytes.size(), items.data(), 0, items.size()};
+    }
+    bool add(const std::string &text, const std::string &key, int image = 0) {
+        return gatherItem(gathered, text.c_str(), reinterpret_cast<const unsigned char *>(key.data()), key.size(),
+                          image);
+    }
+    std::vector<std::string> ordered() {
+        std::vector<uint32_t> order(gathered.count), scratch(gathered.count);
+        orderGatheredItems(gathered, order.data(), scratch.data());
+        std::vector<std::string> texts;
+        for (uint32_t index : order) texts.push_back(gatheredText(gathered, index));
+        return texts;
+    }
+};
+
+}  // namespace
+
+TEST(FolderList, GatheredItemsComeInTheOrderOfTheirKeysTheLaterOfEqualOnesFirst) {
+    Gathering g(4096, 16);
+    // Keys compare as unsigned bytes, a key that starts another comes first,
+    // and of equal keys the item gathered later comes first (the new-folder
+    // item, always last, ahead of a folder of its name).
+    ASSERT_TRUE(g.add("high", "\xF0\x01"));
+    ASSERT_TRUE(g.add("parent", std::string("\x05\x00", 2), 7));
+    ASSERT_TRUE(g.add("Quelt folder", "\x20\x30"));
+    ASSERT_TRUE(g.add("low", "\x10"));
+    ASSERT_TRUE(g.add("longer", "\x10\x01"));
+    ASSERT_TRUE(g.add("Quelt new", "\x20\x30", 9));
+    EXPECT_EQ(g.ordered(),
+              (std::vector<std::string>{"parent", "low", "longer", "Quelt new", "Quelt folder", "high"}));
+    EXPECT_EQ(g.gathered.items[1].image, 7);
+    EXPECT_EQ(g.gathered.items[5].image, 9);
+}
+
+TEST(FolderList, OrderingMatchesAStableSortForEveryCountOfItems) {
+    // Every count through several merge passes, odd and even, keys of one to
+    // three bytes with many equal ones: the same order as a stable sort by key
+    // that puts later equal items first.
+    unsigned seed = 12345;
+    for (size_t count = 0; count <= 70; ++count) {
+        Gathering g(count * 16 + 16, count + 1);
+        std::vector<std::string> keys;
+        for (size_t index = 0; index < count; ++index) {
+            std::string key;
+            size_t length = 1 + (seed >> 16) % 3;
+            for (size_t at = 0; at < length; ++at) {
+                seed = seed * 1103515245 + 12345;
+                key += static_cast<char>(0x7E + (seed >> 16) % 4);
+            }
+            keys.push_back(key);
+            ASSERT_TRUE(g.add(std::to_string(index), key));
+        }
+        std::vector<size_t> expected(count);
+        for (size_t index = 0; index < count; ++index) expected[index] = count - 1 - index;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+            return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(),
+                                                [](char x, char y) {
+                                                    return static_cast<unsigned char>(x) <
+                                                           static_cast<unsigned char>(y);
+                                                });
+        });
+        std::vector<std::string> texts;
+        for (size_t index : expected) texts.push_back(std::to_string(index));
+        EXPECT_EQ(g.ordered(), texts) << count << " items";
+    }
+}
+
+TEST(FolderList, AnItemWithoutRoomIsRefusedAndNothingChanges) {
+    // Room for "ab" with its terminator and a key of 3 bytes: 6 bytes, then no more.
+    Gathering g(6, 2);
+    ASSERT_TRUE(g.add("ab", "xyz"));
+    EXPECT_EQ(g.gathered.byteCount, 6u);
+    EXPECT_FALSE(g.add("c", ""));  // 2 bytes, none left
+    Gathering items(64, 1);
+    ASSERT_TRUE(items.add("a", "k"));
+    EXPECT_FALSE(items.add("b", "k"));  // no second item
+    EXPECT_EQ(items.gathered.count, 1u);
+    EXPECT_EQ(items.gathered.byteCount, 3u);
+    EXPECT_STREQ(gatheredText(items.gathered, 0), "a");
+    EXPECT_EQ(g.gathered.count, 1u);
+    EXPECT_EQ(g.gathered.byteCount, 6u);
+    EXPECT_STREQ(gatheredText(g.gathered, 0), "ab");
 }

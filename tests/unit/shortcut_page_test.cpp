@@ -116,3 +116,32 @@ TEST(ShortcutPage, TheWarningNamesEachMissingPiece) {
     EXPECT_TRUE(buildFinishWarning(small, sizeof small, noFolder, folder));
     EXPECT_EQ(strlen(small), sizeof small - 1);
 }
+
+// Links of the three names that do not start this installation are named in one question.
+TEST(ShortcutPage, TheQuestionNamesEveryForeignLinkOnce) {
+    char question[512];
+    const bool none[SHORTCUT_COUNT] = {};
+    EXPECT_FALSE(buildForeignLinksQuestion(question, sizeof question, "C:\\Menu\\Other", none));
+    EXPECT_STREQ(question, "");
+    const bool two[SHORTCUT_COUNT] = {false, true, true};
+    ASSERT_TRUE(buildForeignLinksQuestion(question, sizeof question, "C:\\Menu\\Other", two));
+    EXPECT_STREQ(question, "The shortcut folder C:\\Menu\\Other already holds Uninstall.lnk and Readme.lnk, which do "
+                           "not start this installation of " DESCRIBED_NAME
+                           ": they may belong to another program.\nReplace them?");
+    const bool all[SHORTCUT_COUNT] = {true, true, true};
+    ASSERT_TRUE(buildForeignLinksQuestion(question, sizeof question, "C:\\M", all));
+    EXPECT_NE(std::string(question).find(" holds " DESCRIBED_NAME ".lnk, Uninstall.lnk and Readme.lnk, which do "),
+              std::string::npos)
+        << question;
+    const bool one[SHORTCUT_COUNT] = {true, false, false};
+    ASSERT_TRUE(buildForeignLinksQuestion(question, sizeof question, "C:\\M", one));
+    EXPECT_NE(std::string(question).find(".lnk, which does not start"), std::string::npos) << question;
+    EXPECT_NE(std::string(question).find("\nReplace it?"), std::string::npos) << question;
+    char small[24];
+    ASSERT_TRUE(buildForeignLinksQuestion(small, sizeof small, "C:\\M", one));
+    EXPECT_EQ(std::string(small).size(), sizeof small - 1) << "cut, and terminated";
+
+    EXPECT_TRUE(startsThisInstallation("C:\\Program Files\\Quelt\\quelt.exe", "C:\\Program files\\Quelt"));
+    EXPECT_FALSE(startsThisInstallation("C:\\Program Files\\Quelt 2\\quelt.exe", "C:\\Program files\\Quelt"));
+    EXPECT_FALSE(startsThisInstallation("C:\\Program Files\\Other\\Readme.wri", "C:\\Program files\\Quelt"));
+}

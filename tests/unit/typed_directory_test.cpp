@@ -21,7 +21,9 @@ TEST(TypedDirectory, ShapeTellsWhatIsTypedFromWhatIsFaulty) {
         {"Quelt", TYPED_NOT_ABSOLUTE},
         {"C:Quelt", TYPED_NOT_ABSOLUTE},
         {"\\Quelt", TYPED_NOT_ABSOLUTE},
-        {"C:\\", TYPED_NOT_ABSOLUTE},
+        {"C:\\", TYPED_DRIVE_ROOT},
+        {"e:\\", TYPED_DRIVE_ROOT},
+        {"C:", TYPED_NOT_ABSOLUTE},
         {"\\\\server\\share\\", TYPED_NOT_ABSOLUTE},
         {"", TYPED_NOT_ABSOLUTE},
         {"C:\\Quelt\\..", TYPED_BAD_NAME},
@@ -55,6 +57,30 @@ TEST(TypedDirectory, OneClosingSeparatorGoesButARootKeepsItsOwn) {
         dropClosingSeparator(path);
         EXPECT_STREQ(path, c.kept) << c.typed;
     }
+}
+
+// The file functions take "/" for "\\": a typed C:/Typed/Quelt is a whole path.
+TEST(TypedDirectory, ForwardSlashesAreReadAsSeparators) {
+    struct Case {
+        const char *typed, *read;
+        TypedShape shape;
+    };
+    const Case cases[] = {
+        {"C:/Typed/Quelt", "C:\\Typed\\Quelt", TYPED_ON_DRIVE},
+        {"C:\\Typed/Quelt/", "C:\\Typed\\Quelt\\", TYPED_ON_DRIVE},
+        {"C:/", "C:\\", TYPED_DRIVE_ROOT},
+        {"//server/share/Quelt", "\\\\server\\share\\Quelt", TYPED_ON_SHARE},
+        {"Typed/Quelt", "Typed\\Quelt", TYPED_NOT_ABSOLUTE},
+    };
+    for (const Case &c : cases) {
+        char path[64];
+        snprintf(path, sizeof path, "%s", c.typed);
+        readSlashesAsSeparators(path);
+        EXPECT_STREQ(path, c.read) << c.typed;
+        dropClosingSeparator(path);
+        EXPECT_EQ(typedShape(path), c.shape) << c.typed;
+    }
+    readSlashesAsSeparators(nullptr);
 }
 
 TEST(TypedDirectory, RootAndParentsBelowIt) {
@@ -97,5 +123,8 @@ TEST(TypedDirectory, ATrailByteIsNoSeparatorInCodePage932) {
     char closing[] = "C:\\a\x95\x5C";
     dropClosingSeparator(closing);
     EXPECT_STREQ(closing, "C:\\a\x95\x5C") << "the trail byte stays";
+    char slashes[] = "C:/\x95/";
+    readSlashesAsSeparators(slashes);
+    EXPECT_STREQ(slashes, "C:\\\x95/") << "a trail byte is never read as a separator";
     setLeadByteRanges(nullptr, 0);
 }

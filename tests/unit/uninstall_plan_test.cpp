@@ -69,9 +69,14 @@ TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
 }
 
 // The system folders of a typical machine, as the uninstaller collects them.
-const char *const SYSTEM_FOLDERS[] = {"C:\\windows", "C:\\windows\\system32", "C:\\Program Files",
-                                      "C:\\Program Files\\Common Files", "C:\\users\\me", "C:\\ProgramData"};
-constexpr int SYSTEM_COUNT = sizeof SYSTEM_FOLDERS / sizeof SYSTEM_FOLDERS[0];
+const SystemFolderList &typicalSystemFolders() {
+    static SystemFolderList list;
+    list.count = 0;
+    const char *const folders[] = {"C:\\windows", "C:\\windows\\system32", "C:\\Program Files",
+                                   "C:\\Program Files\\Common Files", "C:\\users\\me", "C:\\ProgramData"};
+    for (const char *folder : folders) addSystemFolder(list, SYSTEM_WINDOWS, folder, "");
+    return list;
+}
 
 TEST(UninstallPlan, OnlyAnInstallationDirectoryThatIsItsOwnCanonicalFormAndNoSystemFolderIsProvable) {
     setLeadByteRanges(nullptr, 0);
@@ -122,11 +127,16 @@ TEST(UninstallPlan, OnlyAnInstallationDirectoryThatIsItsOwnCanonicalFormAndNoSys
         {"C:\\windowsQuelt", "C:\\windowsQuelt", true},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(isProvableInstallDir(c.registered.c_str(), c.canonical.c_str(), SYSTEM_FOLDERS, SYSTEM_COUNT),
+        EXPECT_EQ(isProvableInstallDir(c.registered.c_str(), c.canonical.c_str(), "", typicalSystemFolders()),
                   c.provable)
             << c.registered;
-    EXPECT_FALSE(isProvableInstallDir(nullptr, "C:\\Quelt", SYSTEM_FOLDERS, SYSTEM_COUNT));
-    EXPECT_FALSE(isProvableInstallDir("C:\\Quelt", nullptr, SYSTEM_FOLDERS, SYSTEM_COUNT));
+    EXPECT_FALSE(isProvableInstallDir(nullptr, "C:\\Quelt", "", typicalSystemFolders()));
+    EXPECT_FALSE(isProvableInstallDir("C:\\Quelt", nullptr, "", typicalSystemFolders()));
+    // A short name is another name of the same folder: it must pass as well.
+    SystemFolderList withShortNames = {};
+    addSystemFolder(withShortNames, SYSTEM_PROGRAM_FILES, "C:\\Program Files", "C:\\PROGRA~1");
+    EXPECT_FALSE(isProvableInstallDir("C:\\Progs", "C:\\Progs", "C:\\PROGRA~1", withShortNames));
+    EXPECT_TRUE(isProvableInstallDir("C:\\Progs", "C:\\Progs", "C:\\PROGS", withShortNames));
 }
 
 TEST(UninstallPlan, FoldersCompareCaseBlindOnlyOutsideDoubleByteCharacters) {
@@ -138,10 +148,11 @@ TEST(UninstallPlan, FoldersCompareCaseBlindOnlyOutsideDoubleByteCharacters) {
     // C:\<83 5C>x does not lie below C:\<83>: its 0x5C is a trail byte, not a separator.
     EXPECT_FALSE(liesBelow("C:\\\x83\x5Cx", "C:\\\x83"));
     EXPECT_TRUE(liesBelow("C:\\\x83\x5C\\x", "C:\\\x83\x5C"));
-    const char *profile[] = {"C:\\users\\\x83\x5C\\me"};
-    EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83\x5C", "C:\\users\\\x83\x5C", profile, 1))
+    SystemFolderList profile = {};
+    addSystemFolder(profile, SYSTEM_PROFILE, "C:\\users\\\x83\x5C\\me", "");
+    EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83\x5C", "C:\\users\\\x83\x5C", "", profile))
         << "a folder above the profile";
-    EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83", "C:\\users\\\x83", profile, 1))
+    EXPECT_FALSE(isProvableInstallDir("C:\\users\\\x83", "C:\\users\\\x83", "", profile))
         << "a name that ends in half a character is no folder name";
     setLeadByteRanges(nullptr, 0);
     EXPECT_TRUE(liesBelow("C:\\\x83\\x", "C:\\\x83")) << "in a single-byte code page 0x5C separates";

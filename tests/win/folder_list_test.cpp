@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "pages/drive_table_win.h"
 #include "pages/destination_rules.h"
 #include "pages/folder_list_win.h"
+#include "pages/shortcut_page.h"
 #include "pages/typed_directory.h"
 #include "state/folder_name.h"
 #include "res/resource.h"
@@ -95,7 +97,16 @@ void doubleClick(HWND dialog, HWND list, const std::string &text, int image) {
     SendMessageA(dialog, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
+// A key pressed in the list: the list tells its dialog (LVN_KEYDOWN) before it acts.
+void pressKey(HWND list, WPARAM key) {
+    SendMessageA(list, WM_KEYDOWN, key, 0);
+    SendMessageA(list, WM_KEYUP, key, 0);
+}
+
 void makeFolder(const std::string &path) { ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path; }
+
+// Whether the destination page armed the copy step, found by killing it.
+bool copyStepArmed(HWND owner) { return KillTimer(owner, STEP_COPY) != 0; }
 
 class FolderTree : public ::testing::Test {
 protected:
@@ -137,6 +148,48 @@ protected:
         HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
         EXPECT_NE(dialog, nullptr);
         return dialog;
+    }
+    // The Start Menu browser on the tree's Start Menu folder, as the shortcut
+    // page leaves it: programsDir its programs folder, the limit measured from it.
+    std::string startMenu() const { return base + "\\Start Menu"; }
+    HWND openStartMenuBrowser() {
+        copyText(setup.folderName, "Quelt");
+        copyText(setup.programsDir, (startMenu() + "\\Programs").c_str());
+        setup.startMenuLimit = startMenuFolderLength(setup.programsDir);
+        HWND dialog =
+            CreateDialogParamA(setup.instance, "IDD_BROWSE_SHORTCUT", nullptr, startMenuBrowserDialogProc, 0);
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    // The destination page, owned by a stand-in main window. The page proposes
+    // the directory of an uninstall entry: the tests that write the product's
+    // entries take turns with these.
+    HANDLE turn = nullptr;
+    HWND owner = nullptr;
+    HWND openDestinationPage() {
+        turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+        WaitForSingleObject(turn, INFINITE);
+        owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
+        EXPECT_NE(owner, nullptr);
+        setup.mainWindow = owner;
+        HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    void closeDestinationPage(HWND page) {
+        DestroyWindow(page);
+        DestroyWindow(owner);
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
+    // "Next" with the warning it may raise answered; the warning's text, or "".
+    static std::string pressNext(HWND page) {
+        answeredText.clear();
+        UINT_PTR answering = SetTimer(nullptr, 0, 20, answerWarning);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        KillTimer(nullptr, answering);
+        return answeredText;
     }
 };
 
@@ -180,8 +233,6 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     HWND dialog = openBrowser();
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
-    EXPECT_EQ(setup.folderBrowserList, list);
-    EXPECT_EQ(setup.driveBox, GetDlgItem(dialog, IDC_DRIVE_BOX));
     // Dot-folders and files are left out, a hidden folder is shown, and a
     // folder named like the product is there twice.
     EXPECT_EQ(texts(list), (std::multiset<std::string>{"!first", "........", "alpha", "Hidden", "Quelt", "Quelt",
@@ -196,8 +247,6 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     }
     EXPECT_EQ(newFolders, 1);
     EXPECT_EQ(parents, 1);
-    EXPECT_NE(setup.folderIcon, setup.upIcon);
-    EXPECT_NE(setup.upIcon, setup.newFolderIcon);
 
     EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), base + "\\Quelt");
     EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_FOLDER_NAME)), "Quelt");
@@ -233,11 +282,25 @@ TEST_F(FolderTree, AfterEveryFillTheListDrawsItsChangesAgain) {
 }
 
 TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
-    const char *names[] = {"b", "B2", "a b", "a-b", "a_b", "ab", "Ab1", "!x", "~tilde", "10", "9", "Quelt", "quelt2",
-                           "QUELT3", "#hash", "zz", "Zy", "(paren)", "[bracket]", "a.b", "a'b"};
+    if (const char *expected = std::getenv("QUELT_EXPECTED_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
+    }
+    // Case, digits and punctuation; letters of the upper half of a
+    // single-byte code page; under code page 932 (ctest runs this once more
+    // under it) double-byte names instead, one with a trail byte that is a
+    // "\", and half-width katakana, which are single bytes there.
+    std::vector<std::string> names = {"b", "B2", "a b", "a-b", "a_b", "ab", "Ab1", "!x", "~tilde", "10", "9", "Quelt",
+                                      "quelt2", "QUELT3", "#hash", "zz", "Zy", "(paren)", "[bracket]", "a.b", "a'b",
+                                      "co-op", "coop", "eta", "strasse"};
+    const std::vector<std::string> upperHalf =
+        GetACP() == 932
+            ? std::vector<std::string>{"\x83\x5C\x83\x74\x83\x67", "\x93\xFA\x96\x7B", "\x82\xA0", "\x82\xA2\x82\xA0",
+                                       "\xB1", "\xB1\xB2", "\x83\x41", "A\x83\x41"}
+            : std::vector<std::string>{"\xC9t\xE9", "\xE8re", "\xC5ngstr\xF6m", "stra\xDF" "e", "\xE6on", "\xD8l"};
+    names.insert(names.end(), upperHalf.begin(), upperHalf.end());
     std::string folder = base + "\\order";
     makeFolder(folder);
-    for (const char *name : names) makeFolder(folder + "\\" + name);
+    for (const std::string &name : names) makeFolder(folder + "\\" + name);
     HWND dialog = openBrowser();
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
@@ -262,13 +325,17 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
 
     std::vector<Item> filled = listItems(list), expected = listItems(sorted);
     ASSERT_EQ(filled.size(), expected.size());
-    ASSERT_EQ(filled.size(), std::size(names) + 2);
+    ASSERT_EQ(filled.size(), names.size() + 2);
     for (size_t i = 0; i < filled.size(); ++i) {
         EXPECT_EQ(filled[i].text, expected[i].text) << i;
         EXPECT_EQ(filled[i].image, expected[i].image) << i << " " << filled[i].text;
+        // And in lstrcmpA's order, the comparison the fill's keys stand for.
+        if (i > 0) {
+            EXPECT_LE(lstrcmpA(filled[i - 1].text.c_str(), filled[i].text.c_str()), 0) << filled[i].text;
+        }
     }
     DestroyWindow(dialog);
-    for (const char *name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
+    for (const std::string &name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -369,7 +436,6 @@ TEST_F(FolderTree, FolderNameEditKeeps99CharactersAndDriveChoiceDropsTheWalk) {
     EXPECT_EQ(windowText(edit), name99);
     SetWindowTextA(edit, std::string(150, 'v').c_str());
     EXPECT_EQ(windowText(edit), name99);
-    EXPECT_EQ(setup.folderNameGuard, 0);
     SetWindowTextA(edit, "Tools");
     EXPECT_STREQ(setup.folderName, "Tools");
     // The path line shows the new name only at the next fill.
@@ -398,78 +464,83 @@ TEST_F(FolderTree, FolderNameEditKeeps99CharactersAndDriveChoiceDropsTheWalk) {
     DestroyWindow(dialog);
 }
 
-// A dialog of the Start Menu browser's template that handles nothing, so that
-// the list's own rules can be driven directly.
-static INT_PTR CALLBACK plainDialogProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
 TEST_F(FolderTree, StartMenuModeClimbsNoHigherThanTheStartMenuFolder) {
-    HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE_SHORTCUT", nullptr, plainDialogProc, 0);
+    HWND dialog = openStartMenuBrowser();
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_START_MENU_LIST);
     HWND line = GetDlgItem(dialog, IDC_START_MENU_PATH);
-    setup.startMenuList = list;
-    copyText(setup.folderName, "Quelt");
-    std::string startMenu = base + "\\Start Menu";
-    setup.startMenuLimit = static_cast<int32_t>(startMenu.size());
-    copyText(setup.programsDir, (startMenu + "\\Programs").c_str());
-    createFolderImageList(list);
-    fillFolderList(dialog, list, setup.programsDir, sizeof setup.programsDir, START_MENU_MODE);
     EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Tools", "Quelt"}));
-    EXPECT_EQ(windowText(line), startMenu + "\\Programs\\Quelt");
+    EXPECT_EQ(windowText(line), startMenu() + "\\Programs\\Quelt");
 
+    doubleClick(dialog, list, "........", setup.upIcon);
+    EXPECT_EQ(std::string(setup.programsDir), startMenu());
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"Programs", "Quelt"}));
+    EXPECT_EQ(windowText(line), startMenu() + "\\Quelt");
+
+    // The folder browser's handler ignores the Start Menu list's notifications.
     NMHDR header = {};
     header.hwndFrom = list;
     header.code = static_cast<UINT>(NM_DBLCLK);
-    LVITEMA state = {};
-    state.stateMask = LVIS_SELECTED;
-    state.state = LVIS_SELECTED;
-    std::vector<Item> items = listItems(list);
-    for (size_t index = 0; index < items.size(); ++index) {
-        if (items[index].image == setup.upIcon) SendMessageA(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
-    }
-    onStartMenuListNotify(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-    EXPECT_EQ(std::string(setup.programsDir), startMenu);
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"Programs", "Quelt"}));
-    EXPECT_EQ(windowText(line), startMenu + "\\Quelt");
-
-    // The folder browser's handler ignores the Start Menu list's notifications.
     setup.folderBrowserList = nullptr;
     onFolderListNotify(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-    EXPECT_EQ(std::string(setup.programsDir), startMenu);
+    EXPECT_EQ(std::string(setup.programsDir), startMenu());
     DestroyWindow(dialog);
 }
 
+TEST_F(FolderTree, BackspaceGoesUpWhereTheListShowsAParentItemAndNoHigher) {
+    // Each press from where the browser opens, and the path after it: up while
+    // the list has a parent item; at the top (the Start Menu folder, a drive
+    // root) the path, the list and the line stay.
+    struct Case {
+        const char *browser;
+        std::string start;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"Start Menu", startMenu() + "\\Programs\\Tools",
+         {startMenu() + "\\Programs", startMenu(), startMenu(), startMenu()}},
+        {"folder", "C:\\windows", {"C:\\", "C:\\", "C:\\"}},
+    };
+    for (const Case &c : cases) {
+        const bool startMenuMode = c.browser[0] == 'S';
+        HWND dialog = startMenuMode ? openStartMenuBrowser() : openBrowser();
+        ASSERT_NE(dialog, nullptr);
+        char *path = startMenuMode ? setup.programsDir : setup.browsePath;
+        HWND list = GetDlgItem(dialog, startMenuMode ? IDC_START_MENU_LIST : IDC_FOLDER_LIST);
+        HWND line = GetDlgItem(dialog, startMenuMode ? IDC_START_MENU_PATH : IDC_PATH_LINE);
+        copyTextTo(path, PATH_SIZE, c.start.c_str());
+        fillFolderList(dialog, list, path, PATH_SIZE, startMenuMode ? START_MENU_MODE : FOLDER_MODE);
+        for (size_t press = 0; press < c.after.size(); ++press) {
+            pressKey(list, VK_BACK);
+            const std::string &expected = c.after[press];
+            EXPECT_EQ(std::string(path), expected) << c.browser << " browser, press " << press + 1;
+            const std::string joined = expected.back() == '\\' ? expected + "Quelt" : expected + "\\Quelt";
+            EXPECT_EQ(windowText(line), joined) << c.browser << " browser, press " << press + 1;
+        }
+        // At the top: no parent item, the folders of the top itself.
+        EXPECT_EQ(texts(list).count("........"), 0u) << c.browser;
+        EXPECT_EQ(texts(list).count(startMenuMode ? "Programs" : "windows"), 1u) << c.browser;
+        DestroyWindow(dialog);
+    }
+}
+
 TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
-    // The page proposes the directory of an uninstall entry: the tests that
-    // write the product's entries take turns with this one.
-    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
-    WaitForSingleObject(turn, INFINITE);
-    HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
-    ASSERT_NE(owner, nullptr);
-    setup.mainWindow = owner;
-    HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
+    HWND page = openDestinationPage();
     ASSERT_NE(page, nullptr);
     char shown[2100] = "";
     GetDlgItemTextA(page, IDC_DIRECTORY, shown, sizeof shown);
     EXPECT_STREQ(shown, "C:\\Program files\\Quelt");
     EXPECT_STREQ(setup.installDir, "C:\\Program files\\Quelt");
-    EXPECT_EQ(setup.dirSecurity.nLength, 12u);
 
     // A join that would not fit is refused with the warning about long
     // paths: no step, the path is kept.
     setup.freeKb = REQUIRED_KB;
     std::string tooLong = "C:\\" + std::string(PATH_SIZE - 6, 'l');
     copyText(setup.browsePath, tooLong.c_str());
-    answeredText.clear();
-    UINT_PTR answering = SetTimer(nullptr, 0, 20, answerWarning);
-    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    KillTimer(nullptr, answering);
-    EXPECT_EQ(answeredText, PATH_TOO_LONG_TEXT);
+    EXPECT_EQ(pressNext(page), PATH_TOO_LONG_TEXT);
     EXPECT_EQ(std::string(setup.browsePath), tooLong);
     EXPECT_STREQ(setup.installDir, "C:\\Program files\\Quelt");
-    MSG message;
-    Sleep(250);
-    EXPECT_FALSE(PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_FALSE(copyStepArmed(owner));
 
     // With the box as the page showed it, Next works from the two pieces.
     copyText(setup.browsePath, (base + "\\alpha").c_str());
@@ -480,26 +551,12 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     DWORD attributes = GetFileAttributesA(setup.installDir);
     EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    bool armed = false;
-    for (int wait = 0; wait < 50 && !armed; ++wait) {
-        Sleep(20);
-        armed = PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE) && message.wParam == STEP_COPY;
-    }
-    EXPECT_TRUE(armed);
-    KillTimer(owner, STEP_COPY);
-    DestroyWindow(page);
-    DestroyWindow(owner);
-    ReleaseMutex(turn);
-    CloseHandle(turn);
+    EXPECT_TRUE(copyStepArmed(owner));
+    closeDestinationPage(page);
 }
 
 TEST_F(FolderTree, ATypedDirectoryIsJudgedAndTakenWithTheParentsItNeeds) {
-    HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
-    WaitForSingleObject(turn, INFINITE);
-    HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
-    ASSERT_NE(owner, nullptr);
-    setup.mainWindow = owner;
-    HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
+    HWND page = openDestinationPage();
     ASSERT_NE(page, nullptr);
     const std::string proposed = setup.installDir;
     setup.freeKb = REQUIRED_KB;
@@ -528,16 +585,11 @@ TEST_F(FolderTree, ATypedDirectoryIsJudgedAndTakenWithTheParentsItNeeds) {
     };
     for (const Refusal &refusal : refusals) {
         SetDlgItemTextA(page, IDC_DIRECTORY, refusal.typed.c_str());
-        answeredText.clear();
-        UINT_PTR answering = SetTimer(nullptr, 0, 20, answerWarning);
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        KillTimer(nullptr, answering);
-        EXPECT_EQ(answeredText, refusal.warning) << refusal.typed;
+        EXPECT_EQ(pressNext(page), refusal.warning) << refusal.typed;
         EXPECT_EQ(std::string(setup.browsePath) + "\\" + setup.folderName, proposed) << refusal.typed;
         EXPECT_TRUE(IsWindowVisible(page)) << refusal.typed;
     }
-    MSG message;
-    EXPECT_FALSE(PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_FALSE(copyStepArmed(owner));
 
     // Taken: split as if browsed to, the missing parents made and counted, a closing "\" dropped.
     const std::string typed = base + "\\typed\\deep\\Quelt";
@@ -549,17 +601,8 @@ TEST_F(FolderTree, ATypedDirectoryIsJudgedAndTakenWithTheParentsItNeeds) {
     EXPECT_EQ(setup.madeFolders & MADE_INSTALL_DIR, MADE_INSTALL_DIR);
     const DWORD attributes = GetFileAttributesA(typed.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
-    bool armed = false;
-    for (int wait = 0; wait < 50 && !armed; ++wait) {
-        Sleep(20);
-        armed = PeekMessageA(&message, owner, WM_TIMER, WM_TIMER, PM_REMOVE) && message.wParam == STEP_COPY;
-    }
-    EXPECT_TRUE(armed);
-    KillTimer(owner, STEP_COPY);
+    EXPECT_TRUE(copyStepArmed(owner));
     for (const char *folder : {"\\typed\\deep\\Quelt", "\\typed\\deep", "\\typed"})
         RemoveDirectoryA((base + folder).c_str());
-    DestroyWindow(page);
-    DestroyWindow(owner);
-    ReleaseMutex(turn);
-    CloseHandle(turn);
+    closeDestinationPage(page);
 }

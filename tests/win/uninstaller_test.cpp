@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -331,6 +332,24 @@ TEST_F(Uninstaller, AShortcutFolderThatCannotBeProvedKeepsItsLinksAndSaysSo) {
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
     EXPECT_TRUE(exists(shortcutDir + "\\Quelt.lnk"));
     EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+}
+
+// The setup never puts its links into StartUp (the owned-folder rule): a
+// "Scdir" there is refused by the same rule, and its links stay.
+TEST_F(Uninstaller, AShortcutFolderInStartUpIsRefusedByTheSetupsRule) {
+    char startUp[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, startUp, CSIDL_COMMON_STARTUP, FALSE));
+    const std::string folder = std::string(startUp) + "\\Quelt uninstaller test";
+    removeTree(folder);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    for (const ShortcutRow &row : shortcutRows)
+        ASSERT_TRUE(SUCCEEDED(writeShortcut((installDir + row.target).c_str(), (folder + row.linkName).c_str(),
+                                            row.description)));
+    setText(UNINSTALL_KEY, "Scdir", folder);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    for (const ShortcutRow &row : shortcutRows) EXPECT_TRUE(exists(folder + row.linkName)) << row.linkName;
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+    removeTree(folder);
 }
 
 TEST_F(Uninstaller, StartedByItsShortNameItKnowsItsInstallation) {

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int MAX_RUNS = 20;
-constexpr double GOAL_MS = 500.0;
+double goalMs = 500.0;
 
 LARGE_INTEGER frequency;
 
@@ -105,13 +105,14 @@ bool measure(const Browser &browser, const char *start, int runs, Figures &figur
 }
 
 void report(const char *what, const double *ms, int runs) {
-    double longest = 0, sum = 0;
+    double longest = 0, shortest = ms[0], sum = 0;
     for (int run = 0; run < runs; ++run) {
         sum += ms[run];
         if (ms[run] > longest) longest = ms[run];
+        if (ms[run] < shortest) shortest = ms[run];
     }
-    std::printf("  %-34s mean %9.1f ms  longest %9.1f ms  (goal under %.0f ms: %s)\n", what, sum / runs, longest,
-                GOAL_MS, longest < GOAL_MS ? "under" : "OVER");
+    std::printf("  %-34s mean %7.1f ms  shortest %7.1f ms  longest %7.1f ms  (goal under %.0f ms: %s)\n", what,
+                sum / runs, shortest, longest, goalMs, longest < goalMs ? "under" : "OVER");
 }
 
 const char *lastPart(const char *path) {
@@ -122,8 +123,8 @@ const char *lastPart(const char *path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: folder_bench BIG_FOLDER START_MENU_PROGRAMS RUNS\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: folder_bench BIG_FOLDER START_MENU_PROGRAMS RUNS GOAL_MS\n");
         return 2;
     }
     const char *bigFolder = argv[1];
@@ -131,6 +132,7 @@ int main(int argc, char **argv) {
     int runs = std::atoi(argv[3]);
     if (runs < 1) runs = 1;
     if (runs > MAX_RUNS) runs = MAX_RUNS;
+    goalMs = std::atof(argv[4]);
     QueryPerformanceFrequency(&frequency);
     setup.instance = GetModuleHandleA(nullptr);
     InitCommonControls();

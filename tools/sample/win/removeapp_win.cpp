@@ -18,6 +18,7 @@
 #include "state/constants.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
 #include "state/system_dlls_win.h"
@@ -47,12 +48,6 @@ char question[MESSAGE_TEXT_SIZE];
 char stepPath[COPY_PATH_SIZE];
 char selfPath[PATH_SIZE];
 bool ninetyFive;  // the 95 family: no MoveFileExA, no DELETE access
-
-// The system's folders an installation can never be (canonical, no closing
-// "\"), each in its long and its short form.
-constexpr int SYSTEM_FOLDER_COUNT = 16;
-char systemFolderText[SYSTEM_FOLDER_COUNT][PATH_SIZE];
-const char *systemFolders[SYSTEM_FOLDER_COUNT];
 
 // The files the removal will delete, gathered and tried before any goes.
 constexpr int MAX_TARGETS = MANIFEST_ROWS + SHORTCUT_COUNT + 64;
@@ -86,49 +81,12 @@ bool shortForm(const char *path, char *dest, DWORD size) {
     return length && length < sizeof text && canonical(text, dest, size);
 }
 
-void addSystemFolder(int &count, const char *path) {
-    if (count + 1 >= SYSTEM_FOLDER_COUNT || !path || !*path || !canonical(path, systemFolderText[count], PATH_SIZE)) return;
-    systemFolders[count] = systemFolderText[count];
-    ++count;
-    if (shortForm(path, systemFolderText[count], PATH_SIZE)) {
-        systemFolders[count] = systemFolderText[count];
-        ++count;
-    }
-}
-
-// The Windows, system, Program Files and profile folders of this machine.
-int collectSystemFolders() {
-    static char text[PATH_SIZE];
-    int count = 0;
-    UINT length = GetWindowsDirectoryA(text, sizeof text);
-    if (length && length < sizeof text) addSystemFolder(count, text);
-    length = GetSystemDirectoryA(text, sizeof text);
-    if (length && length < sizeof text) addSystemFolder(count, text);
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        static const char *const names[] = {"ProgramFilesDir", "CommonFilesDir"};
-        for (const char *name : names)
-            if (readRegistryText(key, name, text)) addSystemFolder(count, text);
-        RegCloseKey(key);
-    }
-    static const char *const variables[] = {"USERPROFILE", "ALLUSERSPROFILE", "PUBLIC"};
-    for (const char *name : variables) {
-        const DWORD got = GetEnvironmentVariableA(name, text, sizeof text);
-        if (got && got < sizeof text) addSystemFolder(count, text);
-    }
-    return count;
-}
-
-// A folder read from the registry that this uninstaller may work in. A short
-// name is another name of the same folder ("C:\PROGRA~1" for Program Files):
-// the folder's short form must pass as well.
+// A folder read from the registry that this uninstaller may work in: by the
+// setup's own rule, in its canonical and its short spelling.
 bool provable(const char *registered) {
-    static char full[PATH_SIZE], shortened[PATH_SIZE];
-    if (!isAbsoluteDirectory(registered) || !canonical(registered, full, sizeof full)) return false;
-    const int count = collectSystemFolders();
-    if (!isProvableInstallDir(registered, full, systemFolders, count)) return false;
-    return !shortForm(registered, shortened, sizeof shortened) ||
-           isProvableInstallDir(shortened, shortened, systemFolders, count);
+    static FolderSpellings spellings;
+    return spellFolder(registered, spellings) &&
+           isProvableInstallDir(registered, spellings.canonical, spellings.shortForm, systemFolders());
 }
 
 enum Found { FOUND, NOT_FOUND, REFUSED };
