@@ -94,12 +94,11 @@ static void openShortcutFolder() {
 // run made it, then the registry, the shortcuts and the shell window. What
 // could not be made is named in one warning; the files are installed, so the
 // success message follows anyway. named: programsDir is the shortcut folder
-// itself already (typed into the box), not the folder it is made in.
-static void finishInstallation(bool named) {
+// itself already (typed into the box), not the folder it is made in. typed:
+// the user typed that folder, and chose it as it is, a link included; the
+// folder the setup names inside the browsed one may not be a link.
+static void finishInstallation(bool named, bool typed) {
     FinishOutcome outcome = {};
-    // The folder the user typed is theirs to choose, a link included; the
-    // folder the setup names inside the browsed one may not be a link.
-    const bool typed = named;
     // From here on programsDir is the shortcut folder itself.
     if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
     if (!named || !copyText(setup.shortcutDir, setup.programsDir)) setup.shortcutDir[0] = 0;
@@ -258,7 +257,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         }
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
-        finishInstallation(named);
+        finishInstallation(named, typed > 0);
         return 1;
     }
     askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);

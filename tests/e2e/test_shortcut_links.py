@@ -6,7 +6,7 @@
 import os
 import unittest
 
-from harness import IDOK, Session
+from harness import IDOK, IDYES, Session
 from test_copy import disk_tree as tree
 from test_planted_dlls import switch_missing
 from test_shortcut import IDC_SHORTCUT_DIR, SHORTCUTS, SUCCESS, Installing, lnkinfo
@@ -15,6 +15,9 @@ from test_versions import expected_programs, report_version
 WARNING_HEAD = "The program files are installed, but Setup could not create:"
 LINK_AT_NAME = "\n- the shortcut %s, as a link stands at that name (Setup does not write through it)"
 LINKED_FOLDER = "\n- the shortcuts in %s, which is a link (Setup does not write through it)"
+# What the page asks first about names that do not start this installation, a link among them.
+REPLACE_QUESTION = ("The shortcut folder %s already holds Quelt.lnk, Uninstall.lnk and Readme.lnk, which do not "
+                    "start this installation of Quelt: they may belong to another program.\nReplace them?")
 
 
 class Linked(Installing):
@@ -46,12 +49,17 @@ class Linked(Installing):
     def shortcut_folder(self):
         return self.unix_path(self.folder)
 
-    def finish_with_warning(self, test, text, shell_opens):
-        """"Finnish": the one warning with text, the shell window on the folder if it opens, the
-        success message, exit 0; nothing outside changed."""
+    def finish_with_warning(self, test, text, shell_opens, asked=False):
+        """"Finnish" (asked: Yes to the question whether to replace the three names): the one
+        warning with text, the shell window on the folder if it opens, the success message, exit 0;
+        nothing outside changed."""
         page = self.to_shortcut_page()
         test.assertEqual(self.text(page.hwnd, IDC_SHORTCUT_DIR), self.folder)
         self.key(page.hwnd, "Enter")
+        if asked:
+            question = self.wait_message_box(timeout=30, caption="Question")
+            test.assertEqual(question.text, REPLACE_QUESTION % self.folder)
+            self.answer(question, IDYES)
         warning = self.wait_message_box(timeout=30, caption="Setup warning")
         test.assertEqual(warning.text, WARNING_HEAD + text)
         self.answer(warning, IDOK)
@@ -79,8 +87,9 @@ class LinksAtTheShortcutNames(unittest.TestCase):
     def links_stay(self, kind, mode=None, switched=False):
         with Linked(self, lambda s: link_at_each_name(s, kind), mode, switched) as s:
             planted = tree(s.shortcut_folder())
+            # Even after a Yes to replacing them, nothing is written through a link.
             s.finish_with_warning(self, "".join(LINK_AT_NAME % (s.folder + "\\" + link) for link, _, _ in SHORTCUTS),
-                                  shell_opens=True)
+                                  shell_opens=True, asked=True)
             # The links are as they were, and no spare file of the writing is left beside them.
             self.assertEqual(tree(s.shortcut_folder()), planted)
 
