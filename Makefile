@@ -23,20 +23,33 @@ WIN_TARGETS ?= all
 # The packer that compresses the medium, built optimised and without sanitizers.
 PACKER := build/packer
 
-.PHONY: deps native packer win dist run test unit wintest e2e products bench prove clean
+.PHONY: deps precheck native native-tools packer win dist run test unit wintest e2e products bench prove clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-native: deps
+# Before anything of the setup is compiled: the signing settings and a vendor's
+# product folder (its description and files), read by the native tree's two readers.
+precheck: deps
+	@[ -f $(NATIVE)/CMakeCache.txt ] || cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DQUELT_PRODUCT="$(PRODUCT_DIR)" >/dev/null
+	@SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" SIGN_PASS_FILE="$(SIGN_PASS_FILE)" \
+	    SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" bash scripts/check-product.sh $(NATIVE) "$(PRODUCT_DIR)"
+
+# The whole native tree (its unit tests take the product's description), and
+# only the build tools the Windows tree runs, which no product changes.
+NATIVE_TOOLS := quelt_describe quelt_stage quelt_row_checks quelt_sample artwork szdd
+native: precheck
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DQUELT_PRODUCT="$(PRODUCT_DIR)" >/dev/null
 	cmake --build $(NATIVE) -j $(JOBS)
+
+native-tools: precheck
+	cmake --build $(NATIVE) -j $(JOBS) --target $(NATIVE_TOOLS)
 
 packer: deps
 	cmake -S . -B $(PACKER) -DQUELT_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(PACKER) --target szdd -j $(JOBS)
 
-win: native packer
+win: native-tools packer
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 	    -DQUELT_NATIVE_BIN=$(CURDIR)/$(NATIVE)/bin -DQUELT_PACKER=$(CURDIR)/$(PACKER)/bin/szdd \
 	    -DCMAKE_BUILD_TYPE=MinSizeRel -DQUELT_PRODUCT="$(PRODUCT_DIR)" \
@@ -48,7 +61,7 @@ dist: win
 	bash scripts/make-dist.sh $(WIN) $(DIST)
 
 run: dist
-	bash scripts/run-setup.sh dist
+	bash scripts/run-setup.sh $(DIST) $(WIN)
 
 unit: native
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)

@@ -1,4 +1,5 @@
-# Turns licence.txt (one paragraph per line) into string 189: the paragraphs
+# Turns licence.txt (one paragraph per line, in Windows-1252, as the product's
+# description reader writes it) into string 189: the paragraphs
 # with empty lines between them, every line ended by CR LF. Empty lines in the
 # file only separate paragraphs; backslashes and quotes reach the string as
 # they stand. Run with -DINPUT=<text> -DOUTPUT=<resource script>.
@@ -17,4 +18,4 @@ if(NOT text STREQUAL "")
     string(REPLACE "\n" "\\r\\n\\r\\n" text "${text}")
     string(APPEND text "\\r\\n")
 endif()
-file(WRITE ${OUTPUT} "STRINGTABLE\nBEGIN\n    189 \"${text}\"\nEND\n")
+file(WRITE ${OUTPUT} "#pragma code_page(1252)\nSTRINGTABLE\nBEGIN\n    189 \"${text}\"\nEND\n")

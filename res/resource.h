@@ -3,6 +3,10 @@
 #pragma once
 
 #define IDS_AGREEMENT 189
+// The agreement page's buffer for string 189, its closing zero included: the
+// build refuses a licence whose page text does not fit it. Below the 64 KB
+// that an edit control of the 95 family holds.
+#define AGREEMENT_TEXT_SIZE 60000
 #define IDS_CLASS_NAME 301
 
 #define IDI_SETUP 200

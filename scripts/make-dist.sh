@@ -32,14 +32,28 @@ fi
 
 # The medium as a CD image: ISO 9660 with Joliet names, the same bytes on every
 # build. The files are staged with one fixed time, and the image's own dates
-# and identifiers come from that time too.
+# come from that time too. Its file name and identifiers come from the
+# description: "Quelt" gives quelt.iso, volume QUELT, application "QUELT SETUP".
+mapfile -t names < <(python3 - "$win/gen/product.json" <<'PY'
+import json, re, sys
+product = json.load(open(sys.argv[1]))
+name = product["name"]
+print(re.sub(r"[^a-z0-9._-]+", "-", name.lower()).strip("-.") or "setup")
+print(re.sub(r"[^A-Z0-9_]+", "_", name.upper())[:32])
+print(re.sub(r"[^A-Z0-9_]+", "_", product["publisher"].upper())[:128])
+print((name.upper() + " SETUP")[:128])
+PY
+)
+[ "${#names[@]}" -eq 4 ] || { echo "make-dist.sh: cannot read the name from $win/gen/product.json" >&2; exit 1; }
+iso_name=${names[0]} volume=${names[1]} publisher=${names[2]} heading=${names[3]}
+iso=$dist/$iso_name.iso
 iso_time=${SOURCE_DATE_EPOCH:-946684800}
 stage=$(mktemp -d /tmp/quelt-dist-iso.XXXXXX)
 cp "$dist"/* "$stage/"
 chmod 0644 "$stage"/*
 touch -h -d "@$iso_time" "$stage"/* "$stage"
-SOURCE_DATE_EPOCH=$iso_time xorriso -as mkisofs -quiet -o "$dist/quelt.iso" -J -r -V QUELT -volset QUELT \
-    -publisher QUELT -appid "QUELT SETUP" -sysid WIN32 "$stage" 2>&1 | grep -v -e '^xorriso 1' -e NOTE -e '^$' || true
+SOURCE_DATE_EPOCH=$iso_time xorriso -as mkisofs -quiet -o "$iso" -J -r -V "$volume" -volset "$volume" \
+    -publisher "$publisher" -appid "$heading" -sysid WIN32 "$stage" 2>&1 | grep -v -e '^xorriso 1' -e NOTE -e '^$' || true
 rm -rf "$stage"
-[ -s "$dist/quelt.iso" ] || { echo "no CD image was written" >&2; exit 1; }
-echo "CD image: $dist/quelt.iso ($(stat -c %s "$dist/quelt.iso") bytes)"
+[ -s "$iso" ] || { echo "no CD image was written" >&2; exit 1; }
+echo "CD image: $iso ($(stat -c %s "$iso") bytes)"

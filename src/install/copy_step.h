@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "product_name.h"
+
 inline constexpr char COPY_LINE_FORMAT[] = "FROM: %s  TO: %s";
 // The two paths go in with their lengths, so that either can be cut.
 inline constexpr char COPY_FAILURE_FORMAT[] = "Unable to copy a file:\nFrom=%.*s\nTo=%.*s\nProgram will exit";
@@ -21,9 +23,9 @@ void formatCopyFailure(char *dest, size_t size, const char *from, const char *to
 bool listUnremovedFile(char *dest, size_t size, const char *path);
 
 // The setup's own folder for payload files in the temporary directory:
-// "QueltSetup.<process id>.<n>", both numbers in decimal as the setup writes
+// "<name>Setup.<process id>.<n>" ("QueltSetup.12.0" for the sample), both numbers in decimal as the setup writes
 // them. True only for a name of exactly that form; pid receives the process id.
-inline constexpr char PAYLOAD_FOLDER_PREFIX[] = "QueltSetup.";
+inline constexpr char PAYLOAD_FOLDER_PREFIX[] = DESCRIBED_NAME "Setup.";
 bool payloadFolderProcess(const char *name, uint32_t *pid);
 
 // Whether an entry resolves to where its name says: resolved is the platform's

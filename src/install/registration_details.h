@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "install/manifest.h"
+#include "product_details.h"
 #include "state/constants.h"
 
 // From the product's description.

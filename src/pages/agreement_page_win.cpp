@@ -8,9 +8,6 @@
 #include "shell/message_maps.h"
 #include "state/setup_state.h"
 
-// The working buffer the licence text is loaded into; a longer text is cut there.
-static constexpr int AGREEMENT_TEXT_SIZE = 5000;
-
 INT_PTR showAgreementPage(HWND owner) {
     DialogBoxParamA(setup.instance, "IDD_AGREEMENT", owner, agreementDialogProc, 0);
     return 0;
@@ -20,6 +17,7 @@ LRESULT initAgreementPage(HWND page, UINT, WPARAM, LPARAM) {
     // The agreement page is always the first page, so it makes the frame
     // objects that the later pages use.
     createPageFrame();
+    // The build refuses a licence that does not fit (res/resource.h).
     static char agreementText[AGREEMENT_TEXT_SIZE];
     LoadStringA(setup.instance, IDS_AGREEMENT, agreementText, sizeof agreementText);
     SetDlgItemTextA(page, IDC_AGREEMENT_TEXT, agreementText);

@@ -26,7 +26,7 @@
 
 static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway";
 static const char ELSEWHERE_TEXT[] =
-    "Quelt is already installed in %s.\nIf you install it in another directory, the installation in %s stays "
+    DESCRIBED_NAME " is already installed in %s.\nIf you install it in another directory, the installation in %s stays "
     "where it is, but it is no longer listed in the installed programs.\nInstall in the other directory anyway?";
 
 INT_PTR showDestinationPage(HWND owner) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "product_name.h"
 #include "state/owned_folder.h"
 #include "state/windows_family.h"
 
@@ -34,5 +35,5 @@ inline constexpr char PATH_TOO_LONG_TEXT[] =
     "The installation directory is too long: a file or folder that Setup makes in it would be longer than "
     "Windows allows. Choose a shorter directory.";
 inline constexpr char NOT_ON_DRIVE_TEXT[] =
-    "The installation directory must lie on a drive, such as C:\\Program files\\Quelt. Choose a folder on a "
-    "drive.";
+    "The installation directory must lie on a drive, such as C:\\Program files\\" DESCRIBED_NAME ". Choose a folder "
+    "on a drive.";

@@ -59,6 +59,6 @@ uint32_t freeKbFromQuery(bool succeeded, uint32_t sectorsPerCluster, uint32_t by
 bool hasRoomForInstall(uint32_t freeKb) { return freeKb >= REQUIRED_KB; }
 
 bool formatFreeSpaceLabel(char *dest, size_t size, uint32_t freeKb) {
-    return formatTextTo(dest, size, " Available: %lu KB, Required: %d KB", static_cast<unsigned long>(freeKb),
-                        static_cast<int>(REQUIRED_KB));
+    return formatTextTo(dest, size, " Available: %lu KB, Required: %lu KB", static_cast<unsigned long>(freeKb),
+                        static_cast<unsigned long>(REQUIRED_KB));
 }

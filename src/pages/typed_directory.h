@@ -40,7 +40,7 @@ constexpr int MAX_PARENT_FOLDERS = PATH_SIZE / 2;
 
 inline constexpr char NOT_ABSOLUTE_TEXT[] =
     "Type the whole path of the folder: a drive followed by its folders, such as "
-    "C:\\Program files\\Quelt.";
+    "C:\\Program files\\" DESCRIBED_NAME ".";
 inline constexpr char NO_SUCH_DRIVE_TEXT[] = "There is no drive %c: on this computer. Choose one of the drives that "
                                       "\"Browse\" lists.";
 inline constexpr char FOLDER_NAME_TOO_LONG_TEXT[] =

@@ -2,6 +2,7 @@
 // WM_TIMER handler performs it.
 #include <windows.h>
 
+#include "product_details.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 

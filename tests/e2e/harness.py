@@ -549,7 +549,8 @@ class Session:
         """A private copy of the setup medium (dist/) on its own drive; returns the drive root."""
         folder = os.path.join(self.dir, "medium")
         if not os.path.isdir(folder):
-            shutil.copytree(source or DIST, folder)
+            # The medium's files only: the CD image beside them is read by no scenario.
+            shutil.copytree(source or DIST, folder, ignore=shutil.ignore_patterns("*.iso"))
         self.medium_dir = folder
         return self.add_drive(letter, folder)
 

@@ -2,6 +2,7 @@
 # starting Quelt through its shortcut, removing it through the command Add/Remove Programs runs,
 # quietly or with the user's own file in the way, and installing a second time. The uninstaller's
 # hostile and interrupted cases are in test_uninstall.py.
+import glob
 import os
 import subprocess
 import sys
@@ -13,7 +14,8 @@ from test_shortcut import COMMON_PROGRAMS, Installing, lnkinfo
 
 UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
 APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quelt"
-ISO = os.path.join(DIST, "quelt.iso")
+# The medium's CD image, named after the product (quelt.iso for the sample).
+ISO = (glob.glob(os.path.join(DIST, "*.iso")) or [os.path.join(DIST, "quelt.iso")])[0]
 DRIVE_CDROM = 5
 ID_DIRECTORY, ID_NOTES = 101, 102
 FOLDER_NAME = 105

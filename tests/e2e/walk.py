@@ -113,7 +113,13 @@ class Walk:
                 return any_box
             any_box = True
             print("message %r: %r" % (box.caption, box.text))
-            self.shot("message-" + (box.caption or "untitled").replace(" ", "-").lower())
+            if self.fixed:
+                # The shell's folder window shows its files' times, which change every minute:
+                # it leaves the screen for the picture, as the cancel question does below.
+                self.move_off_screen("^%s$" % re.escape(harness.PRODUCT.get("name", "Quelt")))
+                self.settled_shot("message-" + (box.caption or "untitled").replace(" ", "-").lower())
+            else:
+                self.shot("message-" + (box.caption or "untitled").replace(" ", "-").lower())
             self.s.answer(box, IDYES if IDYES in box.buttons else IDOK if IDOK in box.buttons else box.buttons[0])
             timeout = 1
 
@@ -170,6 +176,15 @@ class Walk:
             time.sleep(0.05)
         self.settled_shot("copy")
         s.answer(box, IDNO)
+
+    def move_off_screen(self, title):
+        """Moves every visible window of that title (a pattern) off the screen, if there is one."""
+        env = dict(os.environ, DISPLAY=self.s.display)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=env,
+                               stdout=subprocess.PIPE, stdin=subprocess.DEVNULL).stdout.split()
+        for window in found:
+            subprocess.run(["xdotool", "windowmove", window, str(self.s.width + 100), str(self.s.height + 100)],
+                           env=env, stdin=subprocess.DEVNULL, check=True)
 
     def settled_shot(self, name):
         """A picture once two screens in a row are the same (the page has been drawn again)."""

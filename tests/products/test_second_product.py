@@ -13,7 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import GEN, REQUIRED_KB, E2EError  # noqa: E402
+from harness import GEN, REQUIRED_KB, E2EError, ansi  # noqa: E402
 from test_shortcut import COMMON_PROGRAMS, Installing  # noqa: E402
 
 FOLDER = os.environ["PRODUCT_FOLDER"]
@@ -50,8 +50,16 @@ class SecondProduct(unittest.TestCase):
         self.assertFalse(product["sample"])
         with Installing(self) as s:
             page = s.next_page("I Agree")
-            licence = read(os.path.join(FOLDER, "licence.txt")).decode().splitlines()[0]
-            self.assertTrue(s.text(page.hwnd, AGREEMENT_TEXT).startswith(licence))
+            # The folder's licence (UTF-8 with a byte-order mark, more than 32,000 characters,
+            # some outside ASCII) is on the page whole, in the setup's code page.
+            paragraphs = [line for line in read(os.path.join(FOLDER, "licence.txt")).decode("utf-8-sig").splitlines()
+                          if line.strip()]
+            licence = "\r\n\r\n".join(paragraphs) + "\r\n"
+            self.assertGreater(len(licence), 32000)
+            self.assertTrue(any(ord(c) > 0x7F for c in licence))
+            shown = s.text(page.hwnd, AGREEMENT_TEXT)
+            self.assertEqual(len(shown), len(licence))
+            self.assertEqual(shown, ansi(licence, "cp1252"))
             s.key(page.hwnd, "Enter")
             page = s.next_page("Next")
             s.install_dir = s.text(page.hwnd, 101)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install/registration.h"
+#include "product_details.h"
 #include "install/registration_details_win.h"
 #include "install/registration_win.h"
 #include "state/setup_state.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog_finder.h"
+#include "product_details.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 

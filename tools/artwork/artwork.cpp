@@ -39,26 +39,121 @@ bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
     return fclose(file) == 0 && whole;
 }
 
-// A 5 x 7 block font for the banner's letters.
+// A 5 x 7 block font for the banner's letters: every printable ASCII
+// character the heading can hold (the heading is in capitals).
 struct Glyph {
     char letter;
     const char *rows[7];
 };
 const Glyph glyphs[] = {
-    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
     {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'!', {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
+    {'"', {".#.#.", ".#.#.", ".#.#.", ".....", ".....", ".....", "....."}},
+    {'#', {".#.#.", ".#.#.", "#####", ".#.#.", "#####", ".#.#.", ".#.#."}},
+    {'$', {"..#..", ".####", "#.#..", ".###.", "..#.#", "####.", "..#.."}},
+    {'%', {"##...", "##..#", "...#.", "..#..", ".#...", "#..##", "...##"}},
+    {'&', {".##..", "#..#.", "#.#..", ".#...", "#.#.#", "#..#.", ".##.#"}},
+    {'\'', {"..#..", "..#..", ".#...", ".....", ".....", ".....", "....."}},
+    {'(', {"...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."}},
+    {')', {".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."}},
+    {'*', {".....", "..#..", "#.#.#", ".###.", "#.#.#", "..#..", "....."}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+    {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+    {'/', {".....", "....#", "...#.", "..#..", ".#...", "#....", "....."}},
+    {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
+    {';', {".....", ".##..", ".##..", ".....", ".##..", "..#..", ".#..."}},
+    {'<', {"...#.", "..#..", ".#...", "#....", ".#...", "..#..", "...#."}},
+    {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
+    {'>', {".#...", "..#..", "...#.", "....#", "...#.", "..#..", ".#..."}},
+    {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
+    {'@', {".###.", "#...#", "....#", ".##.#", "#.#.#", "#.#.#", ".###."}},
+    {'[', {".###.", ".#...", ".#...", ".#...", ".#...", ".#...", ".###."}},
+    {'\\', {".....", "#....", ".#...", "..#..", "...#.", "....#", "....."}},
+    {']', {".###.", "...#.", "...#.", "...#.", "...#.", "...#.", ".###."}},
+    {'^', {"..#..", ".#.#.", "#...#", ".....", ".....", ".....", "....."}},
+    {'_', {".....", ".....", ".....", ".....", ".....", ".....", "#####"}},
+    {'`', {".#...", "..#..", "...#.", ".....", ".....", ".....", "....."}},
+    {'{', {"...#.", "..#..", "..#..", ".#...", "..#..", "..#..", "...#."}},
+    {'|', {"..#..", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'}', {".#...", "..#..", "..#..", "...#.", "..#..", "..#..", ".#..."}},
+    {'~', {".....", ".....", ".#...", "#.#.#", "...#.", ".....", "....."}},
 };
+// A character the font lacks: a box.
+const Glyph box = {'?', {"#####", "#...#", "#...#", "#...#", "#...#", "#...#", "#####"}};
+
+const Glyph &glyphOf(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    for (const Glyph &glyph : glyphs)
+        if (glyph.letter == letter) return glyph;
+    return box;
+}
+
+constexpr int PICTURE_WIDTH = 556, PICTURE_HEIGHT = 384;
+constexpr uint8_t LETTER = 129, SHADOW = 4;
+constexpr int BANNER_TOP = 17;
+
+// The banner's scale: twice the font where the heading fits the banner so.
+int bannerScale(const std::string &title) { return static_cast<int>(title.size()) * 12 <= PICTURE_WIDTH - 40 ? 2 : 1; }
+
+// Calls mark(x, y, lit) for every pixel of title written at left, top in the
+// font at scale: lit for a letter's pixel, not lit for the space around it.
+template <typename Mark>
+void writeTitle(const std::string &title, int left, int top, int scale, Mark mark) {
+    const int advance = 6 * scale;
+    for (size_t c = 0; c < title.size(); ++c) {
+        const Glyph &glyph = glyphOf(title[c]);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        mark(left + static_cast<int>(c) * advance + col * scale + dx, top + row * scale + dy,
+                             glyph.rows[row][col] == '#');
+    }
+}
 
 // Palette of the page picture: 0-63 a ramp from black to bright blue, 64-127
-// a ramp from blue to pale blue, 128 white, 129 gold; the rest black.
-std::vector<uint8_t> pagePicture() {
-    const int width = 556, height = 384;
+// a ramp from blue to pale blue, 128 white, 129 gold; the rest black. The
+// banner carries the heading (the product's name and "SETUP").
+std::vector<uint8_t> pagePicture(const std::string &title) {
+    const int width = PICTURE_WIDTH, height = PICTURE_HEIGHT;
     const int stride = (width + 3) & ~3;
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height, 0);  // top-down while drawing
     auto set = [&](int x, int y, uint8_t index) {
@@ -80,24 +175,15 @@ std::vector<uint8_t> pagePicture() {
             set(x, y, index);
         }
     }
-    const char title[] = "QUELT SETUP";
-    const int scale = 2, advance = 6 * scale;
-    int left = (width - static_cast<int>(strlen(title)) * advance) / 2;
-    for (size_t c = 0; c < strlen(title); ++c) {
-        for (const Glyph &glyph : glyphs) {
-            if (glyph.letter != title[c]) continue;
-            for (int row = 0; row < 7; ++row)
-                for (int col = 0; col < 5; ++col)
-                    if (glyph.rows[row][col] == '#')
-                        for (int dy = 0; dy < scale; ++dy)
-                            for (int dx = 0; dx < scale; ++dx) {
-                                int x = left + static_cast<int>(c) * advance + col * scale + dx;
-                                int y = 17 + row * scale + dy;
-                                set(x + 2, y + 2, 4);  // shadow
-                                set(x, y, 129);
-                            }
-        }
-    }
+    const int scale = bannerScale(title);
+    const int left = (width - static_cast<int>(title.size()) * 6 * scale) / 2;
+    const int top = BANNER_TOP + (scale == 1 ? 3 : 0);
+    writeTitle(title, left, top, scale, [&](int x, int y, bool lit) {
+        if (lit) set(x + 2, y + 2, SHADOW);
+    });
+    writeTitle(title, left, top, scale, [&](int x, int y, bool lit) {
+        if (lit) set(x, y, LETTER);
+    });
 
     std::vector<uint8_t> out;
     uint32_t imageSize = static_cast<uint32_t>(stride * height);
@@ -224,19 +310,76 @@ std::vector<std::string> setupIcon() {
     return rows;
 }
 
+
+// Whether the picture (a bitmap file, or the DIB a resource holds) shows text
+// in the banner's font at either scale, anywhere: every letter pixel lit and
+// every other pixel of its cells not. 0 when it does, 1 when not, 2 on a fault.
+int pictureHolds(const std::string &text, const std::string &path) {
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) return 2;
+    std::vector<uint8_t> bytes;
+    int c;
+    while ((c = fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    fclose(file);
+    size_t at = bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M' ? 14 : 0;
+    auto get32 = [&](size_t from) {
+        return from + 4 > bytes.size() ? 0u
+                                       : static_cast<uint32_t>(bytes[from] | bytes[from + 1] << 8 |
+                                                               bytes[from + 2] << 16 | static_cast<uint32_t>(bytes[from + 3]) << 24);
+    };
+    const int width = static_cast<int>(get32(at + 4)), height = static_cast<int>(get32(at + 8));
+    if (get32(at) != 40 || width <= 0 || height <= 0 || bytes.size() < at + 16 || bytes[at + 14] != 8) return 2;
+    const uint32_t colours = get32(at + 32) ? get32(at + 32) : 256;
+    const size_t pixels = at + 40 + colours * 4;
+    const int stride = (width + 3) & ~3;
+    if (bytes.size() < pixels + static_cast<size_t>(stride) * height) return 2;
+    auto pixel = [&](int x, int y) { return bytes[pixels + static_cast<size_t>(height - 1 - y) * stride + x]; };
+    for (int scale = 1; scale <= 2; ++scale) {
+        const int textWidth = static_cast<int>(text.size()) * 6 * scale, textHeight = 7 * scale;
+        for (int top = 0; top + textHeight <= height; ++top)
+            for (int left = 0; left + textWidth <= width; ++left) {
+                bool shown = true;
+                writeTitle(text, left, top, scale, [&](int x, int y, bool lit) {
+                    if (shown && (pixel(x, y) == LETTER) != lit) shown = false;
+                });
+                if (shown) return 0;
+            }
+    }
+    return 1;
+}
+
+bool readHeading(const std::string &path, std::string &heading) {
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char line[256] = {};
+    const bool got = fgets(line, sizeof line, file) != nullptr;
+    fclose(file);
+    heading = line;
+    while (!heading.empty() && (heading.back() == '\n' || heading.back() == '\r')) heading.pop_back();
+    return got && !heading.empty();
+}
+
 }  // namespace
 
+// artwork OUTPUT_FOLDER HEADING_FILE   writes the picture and the icons;
+// artwork holds TEXT PICTURE           whether the picture shows TEXT in the banner's font.
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: artwork OUTPUT_FOLDER\n");
+    if (argc == 4 && std::string(argv[1]) == "holds") return pictureHolds(argv[2], argv[3]);
+    if (argc != 3) {
+        fprintf(stderr, "usage: artwork OUTPUT_FOLDER HEADING_FILE | artwork holds TEXT PICTURE\n");
         return 2;
     }
     std::string folderPath = argv[1];
+    std::string heading;
+    if (!readHeading(argv[2], heading)) {
+        fprintf(stderr, "artwork: cannot read the heading from %s\n", argv[2]);
+        return 1;
+    }
     struct Output {
         const char *name;
         std::vector<uint8_t> bytes;
     } outputs[] = {
-        {"plumex.bmp", pagePicture()},
+        {"plumex.bmp", pagePicture(heading)},
         {"setup.ico", icon(32, setupIcon())},
         {"folder.ico", icon(16, folder('B', '3'))},
         {"up.ico", icon(16, upArrow())},

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,17 @@ inline bool readBytes(const std::string &path, std::vector<uint8_t> &bytes) {
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
+}
+
+// The description's required space ("required_kb": N in GENDIR/product.json,
+// which the description's reader writes), 0 when missing.
+inline uint64_t describedRequiredKb(const std::string &gen) {
+    std::vector<uint8_t> json;
+    if (!readBytes(gen + "/product.json", json)) return 0;
+    const std::string text(json.begin(), json.end());
+    const size_t at = text.find("\"required_kb\":");
+    if (at == std::string::npos) return 0;
+    return std::strtoull(text.c_str() + at + 14, nullptr, 10);
 }
 
 // Writes bytes to path, making its folders first.

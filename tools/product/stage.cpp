@@ -1,5 +1,6 @@
 // The product folder's files, taken by their manifest names and staged for
-// packing: quelt_stage FILESDIR GENDIR
+// packing: quelt_stage FILESDIR GENDIR (GENDIR/product.json, the description's
+// reader's, gives the required space)
 // FILESDIR holds the installed tree: rows 0 to 11 either as ready SZDD files
 // under their names (pages/text01.tx_) or as plain text (pages/text01.txt),
 // which the build packs; rows 12 to 23 as the files they expand to. Writes
@@ -7,7 +8,8 @@
 //   GENDIR/plain/       rows 0 to 11 in their plain form
 //   GENDIR/ready/       rows 0 to 11 that came ready packed
 //   GENDIR/rows.tsv     the row list the packing step and the checks read
-// Every missing, extra or misnamed file is one line; any of them stops the build.
+// Every missing, extra or misnamed file is one line, and files that take more
+// than the description's required_kb another; any of them stops the build.
 #include "install/manifest.h"
 #include "product_files.h"
 #include "szdd.h"
@@ -122,6 +124,7 @@ int main(int argc, char **argv) {
 
     for (const char *folder : {"originals", "plain", "ready"}) fs::remove_all(gen / folder, error);
     std::string rows = "# row\tsource name\tinstalled as\tplaced by\toriginal\tgiven\n";
+    uint64_t installedBytes = 0;  // what the installation takes, pages packed as the copy places them
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         const std::string name = given[row][0];
         std::vector<uint8_t> bytes, plain;
@@ -130,6 +133,11 @@ int main(int argc, char **argv) {
             continue;
         }
         const bool ready = !rowIsExpanded(row) && name == installedName(row);
+        std::vector<uint8_t> packedPage;
+        if (!rowIsExpanded(row) && !ready && szdd::compress(bytes.data(), bytes.size(), 't', packedPage))
+            installedBytes += packedPage.size();
+        else
+            installedBytes += bytes.size();
         std::string original;
         if (ready) {
             // A ready page is copied as it stands; it must still be a whole SZDD
@@ -161,6 +169,13 @@ int main(int argc, char **argv) {
         rows += std::to_string(row) + "\t" + sourceName[row] + "\t" + installedName(row) + "\t" + placing + "\t" +
                 original + "\t" + (ready ? "ready" : "plain") + "\n";
     }
+    // The destination page asks for the description's space: the files must fit
+    // it (signing adds its signatures later; the row checks measure again).
+    const uint64_t installedKb = (installedBytes + 999) / 1000, required = describedRequiredKb(gen.string());
+    if (!faults && required == 0) fault("no required_kb in " + (gen / "product.json").string());
+    if (!faults && installedKb > required)
+        fault("the 24 files take " + std::to_string(installedBytes) + " bytes (" + std::to_string(installedKb) +
+              " kB of 1000 bytes), more than the description's required_kb = " + std::to_string(required));
     if (faults) return 1;
     if (!writeBytes(gen / "rows.tsv", std::vector<uint8_t>(rows.begin(), rows.end()))) {
         std::fprintf(stderr, "quelt_stage: cannot write %s\n", (gen / "rows.tsv").string().c_str());

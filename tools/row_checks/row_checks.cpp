@@ -115,16 +115,6 @@ bool readTable(const std::string &path, PlacedBytes (&table)[MANIFEST_ROWS]) {
     return rows == MANIFEST_ROWS;
 }
 
-// The description's required space ("required_kb": N in product.json), 0 when missing.
-uint64_t requiredKb(const std::string &gen) {
-    Bytes json;
-    if (!readBytes(gen + "/product.json", json)) return 0;
-    const std::string text(json.begin(), json.end());
-    const size_t at = text.find("\"required_kb\":");
-    if (at == std::string::npos) return 0;
-    return std::strtoull(text.c_str() + at + 14, nullptr, 10);
-}
-
 int usage() {
     std::fputs("usage: quelt_row_checks table GENDIR OUT.inc\n"
                "       quelt_row_checks check TABLE.inc RESOURCEDIR MEDIUMDIR\n",
@@ -153,7 +143,7 @@ int main(int argc, char **argv) {
         }
         // The destination page refuses a drive with less free space than the
         // description's figure, in units of 1000 bytes: the files must fit it.
-        const uint64_t required = requiredKb(gen);
+        const uint64_t required = describedRequiredKb(gen);
         const uint64_t measuredKb = (total + 999) / 1000;
         if (required == 0) {
             std::fprintf(stderr, "quelt_row_checks: %s/product.json gives no required_kb\n", gen.c_str());

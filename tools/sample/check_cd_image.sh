@@ -13,16 +13,19 @@ fail() { echo "CD image: $*" >&2; exit 1; }
 for build in one two; do
     mkdir -p "$work/$build/src" "$work/$build/gen"
     cp "$win/src/SETUP.EXE" "$work/$build/src/"
-    cp -r "$win/gen/medium" "$work/$build/gen/"
+    cp -r "$win/gen/medium" "$win/gen/product.json" "$work/$build/gen/"
 done
 touch -d "2020-02-02 02:02" "$work/two/src/SETUP.EXE" "$work/two/gen/medium/"*
 env -u SOURCE_DATE_EPOCH bash "$root/scripts/make-dist.sh" "$work/one" "$work/first" >/dev/null
 env -u SOURCE_DATE_EPOCH bash "$root/scripts/make-dist.sh" "$work/two" "$work/second" >/dev/null
-cmp -s "$work/first/quelt.iso" "$work/second/quelt.iso" || fail "two builds of the same medium differ"
+# The image is named after the product (quelt.iso for the sample).
+iso_name=$(cd "$work/first" && ls -- *.iso)
+[ "$(echo "$iso_name" | wc -l)" -eq 1 ] || fail "the medium holds $(echo $iso_name), not one CD image"
+cmp -s "$work/first/$iso_name" "$work/second/$iso_name" || fail "two builds of the same medium differ"
 
-iso=$work/first/quelt.iso
+iso=$work/first/$iso_name
 listed=$(xorriso -indev "$iso" -find / -type f 2>/dev/null | tr -d "'" | sort)
-expected=$(cd "$work/first" && ls | grep -v '^quelt\.iso$' | sed 's|^|/|' | sort)
+expected=$(cd "$work/first" && ls | grep -vxF "$iso_name" | sed 's|^|/|' | sort)
 [ "$listed" = "$expected" ] || fail "holds $(echo $listed), not the medium's $(echo $expected)"
 [ "$(echo "$listed" | wc -l)" -eq 11 ] || fail "holds $(echo "$listed" | wc -l) files, not SETUP.EXE and ten"
 # Joliet keeps the names as they are, lower case included. Read without Rock Ridge (which
