@@ -6,7 +6,8 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 packages=(cmake make g++ python3 mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           wine wine32:i386 xvfb fonts-wine mscompress liblnk-utils icoutils imagemagick xorriso
-          x11-apps xdotool libgtest-dev googletest clang libclang-rt-14-dev locales osslsigncode openssl)
+          x11-apps xdotool libgtest-dev googletest clang libclang-rt-14-dev locales osslsigncode openssl
+          python3-fusepy)
 for p in "${packages[@]}"; do have "$p" || need+=("$p"); done
 [ ${#need[@]} -eq 0 ] && exit 0
 SUDO=""

@@ -1,9 +1,12 @@
 // The copy page: its tables and procedure, and the tick that places one
 // manifest row per event of the main window's repeating STEP_COPY_NEXT timer.
+// The row's work and the flush run on the copy's worker thread; the page
+// answers its messages meanwhile, and the next row starts at the next tick.
 #include <windows.h>
 
 #include "install/copy_step.h"
 #include "install/copy_step_win.h"
+#include "install/copy_worker_win.h"
 #include "install/manifest.h"
 #include "install/progress_bar_win.h"
 #include "res/resource.h"
@@ -14,6 +17,10 @@
 #include "state/text.h"
 
 static constexpr int32_t PROGRESS_STEPS = MANIFEST_ROWS - 1;
+
+// The copy line while every placed file goes to the disk, which a slow
+// destination (a stick, a share) makes the longest wait of the copy.
+static const char FINISHING_LINE[] = "FINISHING: writing the files to the disk";
 
 // ---- the page's tables; its progress static keeps its own colour --------------
 
@@ -78,16 +85,24 @@ static void askToCancel() {
 
 void copyNextFile() {
     if (setup.copyBusy || setup.cancelRequested) {
-        if (setup.cancelRequested == 1) askToCancel();
+        // A row under way is never cut: the question waits for the tick after it.
+        if (setup.cancelRequested == 1 && !setup.copyBusy) askToCancel();
         return;
     }
     if (setup.copyIndex >= MANIFEST_ROWS) {
         releaseProgressBar();
         killCurrentStep();
-        if (!finishCopy()) {
+        SetDlgItemTextA(setup.copyPage, IDC_COPY_LINE, FINISHING_LINE);
+        setup.copyBusy = 1;
+        const bool flushed = finishCopyOnWorker();
+        setup.copyBusy = 0;
+        if (!flushed) {
             reportCopyFailure();
             return;
         }
+        // Cancel pressed while the files went to the disk is asked now; No finishes.
+        if (setup.cancelRequested && askToCancelPage(setup.copyPage, CANCEL_AND_REMOVE, rollBackCopy)) return;
+        setup.cancelRequested = 0;
         EndDialog(setup.copyPage, 0);
         // The shortcut page runs its whole modal life inside this tick.
         showShortcutPage(setup.mainWindow);
@@ -99,10 +114,11 @@ void copyNextFile() {
     formatText(setup.copyLine, COPY_LINE_FORMAT, sourceName[row], destinationPath[row]);
     SetDlgItemTextA(setup.copyPage, IDC_COPY_LINE, setup.copyLine);
     advanceProgressBar();
-    if (placeCopyRow(row)) {
+    const bool placed = placeRowOnWorker(row);
+    setup.copyBusy = 0;
+    if (placed) {
         setup.copyIndex = row + 1;
     } else {
         reportCopyFailure();
     }
-    setup.copyBusy = 0;
 }

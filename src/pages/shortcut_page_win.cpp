@@ -90,6 +90,14 @@ static void openShortcutFolder() {
     if (systemDll::ShellExecuteExA(&open)) setup.shellFolderOpened = 1;
 }
 
+// Messages sent to the setup's windows meanwhile (another program asking
+// whether the setup answers) are answered between the steps of "Finnish";
+// posted ones wait for the page's loop.
+static void answerSentMessages() {
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 // "Finnish": the folder first, so that the registration records whether this
 // run made it, then the registry, the shortcuts and the shell window. What
 // could not be made is named in one warning; the files are installed, so the
@@ -105,6 +113,7 @@ static void finishInstallation(bool named, bool typed) {
     // A folder that exists already is simply used.
     if (named && CreateDirectoryA(setup.shortcutDir, &setup.dirSecurity)) setup.madeFolders |= MADE_SHORTCUT_DIR;
     outcome.registered = registerProduct();
+    answerSentMessages();
     if (named) {
         copyText(setup.shortcutDir, setup.programsDir);
         outcome.folderMade = isFolder(setup.shortcutDir);
@@ -114,6 +123,7 @@ static void finishInstallation(bool named, bool typed) {
             const ShortcutPlacement placed = placeShortcut(row, setup.shortcutDir, setup.targetPath);
             outcome.shortcutWritten[row] = placed == SHORTCUT_PLACED;
             outcome.shortcutIsLink[row] = placed == SHORTCUT_REFUSED;
+            answerSentMessages();
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
         if (outcome.folderMade && !outcome.folderIsLink) openShortcutFolder();

@@ -587,6 +587,41 @@ int cmdSend(const Args &args) {
     return OK;
 }
 
+// watch H [--period MS]: sends WM_NULL to H every period until H is gone, each
+// send waiting as long as the window takes. Prints "watching" as it starts,
+// then a "long" line (ms from the start, ms waited) for every wait over
+// 100 ms, and last the number of sends, the longest wait in ms and how many
+// waits passed 100 ms.
+int cmdWatch(const Args &args) {
+    if (args.positional.empty()) return USAGE;
+    HWND window = parseHwnd(args.positional[0]);
+    const DWORD period = static_cast<DWORD>(atoi(args.get("--period", "50")));
+    LARGE_INTEGER frequency, start, before, after;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    out("watching\n");
+    fflush(stdout);
+    unsigned sends = 0, over = 0;
+    double longest = 0;
+    while (IsWindow(window)) {
+        DWORD_PTR result = 0;
+        QueryPerformanceCounter(&before);
+        const LRESULT answered = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
+        QueryPerformanceCounter(&after);
+        if (!answered && !IsWindow(window)) break;  // it went while the send waited
+        const double ms = double(after.QuadPart - before.QuadPart) * 1000.0 / double(frequency.QuadPart);
+        ++sends;
+        if (ms > longest) longest = ms;
+        if (ms > 100) {
+            ++over;
+            out("long\t%.0f\t%.1f\n", double(before.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart), ms);
+        }
+        Sleep(period);
+    }
+    out("watch\t%u\t%.1f\t%u\n", sends, longest, over);
+    return sends ? OK : FAILED;
+}
+
 // Gives the foreground to a window once, as a window of another program does
 // when it opens, and reports which window holds it right after.
 int cmdActivate(const Args &args) {
@@ -1027,7 +1062,7 @@ void usage() {
         "  settext H [ID] TEXT   combo H [ID]   combopick H ID INDEX\n"
         "  lvitems H [ID]   lvselect H [ID] INDEX   lvdblclick H [ID] INDEX [--mouse]   mouse X Y [--double]\n"
         "  msgbox [--title CAPTION] [--timeout S]   answer BOX ID   warmup   drives   codepage\n"
-        "  hold PATH   release\n"
+        "  hold PATH   release   watch H [--period MS]   (WM_NULL every period until H is gone)\n"
         "  clicks H ID [ID...]   (BM_CLICKs queued together)   scene   (every window and its controls)\n");
 }
 
@@ -1081,6 +1116,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "release") rc = cmdRelease();
     else if (command == "codepage") rc = cmdCodePage();
     else if (command == "clicks") rc = cmdClicks(args);
+    else if (command == "watch") rc = cmdWatch(args);
     else if (randomWalkCommand(command, args, rc)) {
     } else if (command == "help") {
         usage();

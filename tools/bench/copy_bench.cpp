@@ -1,5 +1,7 @@
 // Copy benchmark: opens the real copy page over a real main-window timer and
-// times every tick of the copy step and the whole copy phase. Prints figures.
+// times every tick of the copy step and the whole copy phase, and how long the
+// main window took at most to answer a WM_NULL from a second thread meanwhile.
+// Prints figures.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +30,37 @@ LARGE_INTEGER shortcutPageAt;
 unsigned closingStep;
 int runIndex;
 
+// Another thread's WM_NULL every 5 ms, each timed until the main window's
+// thread answers it; the longest waits are kept by what that thread was
+// doing when the wait began: opening the copy page (up to its first tick),
+// copying (the rows' ticks and between them), ending (the tick after the
+// last row: the flush and the copy page's end), opening the next page (inside
+// that tick), or the commit between two runs.
+enum AnswerPhase { BETWEEN_RUNS, PAGE_OPENING, COPYING, ENDING, NEXT_PAGE_OPENING, ANSWER_PHASES };
+volatile LONG watching = 1;
+volatile LONG answerPhase = BETWEEN_RUNS;
+volatile LONG tickRow = -1;
+double longestAnswerMs[ANSWER_PHASES];
+LONG longestAnswerRow = -1;  // the tick whose row the longest wait of the copying began in; -1 between ticks
+
+DWORD WINAPI watchAnswers(LPVOID) {
+    while (watching) {
+        LARGE_INTEGER before, after;
+        DWORD_PTR result = 0;
+        const LONG phase = answerPhase, row = tickRow;
+        QueryPerformanceCounter(&before);
+        SendMessageTimeoutA(setup.mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+        QueryPerformanceCounter(&after);
+        const double ms = double(after.QuadPart - before.QuadPart) * 1000.0 / double(frequency.QuadPart);
+        if (ms > longestAnswerMs[phase]) {
+            longestAnswerMs[phase] = ms;
+            if (phase == COPYING) longestAnswerRow = row;
+        }
+        Sleep(5);
+    }
+    return 0;
+}
+
 double elapsedMs(const LARGE_INTEGER &from, const LARGE_INTEGER &to) {
     return double(to.QuadPart - from.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
@@ -45,7 +78,10 @@ LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM first, LPARAM
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
     shortcutPageAt.QuadPart = 0;
+    answerPhase = row < MANIFEST_ROWS ? COPYING : ENDING;
+    tickRow = row;
     copyNextFile();
+    tickRow = -1;
     QueryPerformanceCounter(&after);
     if (row >= MANIFEST_ROWS && shortcutPageAt.QuadPart != 0) after = shortcutPageAt;
     if (row < MANIFEST_ROWS) {
@@ -76,7 +112,10 @@ BOOL CALLBACK closeMessageBox(HWND window, LPARAM) {
 LRESULT CALLBACK watchPageCreation(int code, WPARAM first, LPARAM second) {
     if (code == HCBT_CREATEWND && setup.copyIndex == MANIFEST_ROWS && shortcutPageAt.QuadPart == 0) {
         const CBT_CREATEWNDA *creation = reinterpret_cast<const CBT_CREATEWNDA *>(second);
-        if (creation->lpcs->hwndParent == setup.mainWindow) QueryPerformanceCounter(&shortcutPageAt);
+        if (creation->lpcs->hwndParent == setup.mainWindow) {
+            QueryPerformanceCounter(&shortcutPageAt);
+            answerPhase = NEXT_PAGE_OPENING;
+        }
     }
     return CallNextHookEx(nullptr, code, first, second);
 }
@@ -118,11 +157,14 @@ int main(int argc, char **argv) {
     SetTimer(nullptr, 0, 200, closeMessageBoxes);
     SetWindowsHookExA(WH_CBT, watchPageCreation, nullptr, GetCurrentThreadId());
 
+    HANDLE watcher = CreateThread(nullptr, 0, watchAnswers, nullptr, 0, nullptr);
     for (runIndex = 0; runIndex < runs; ++runIndex) {
         closingStep = 0;
         phaseMs[runIndex] = 0;
         QueryPerformanceCounter(&phaseStart);
+        answerPhase = PAGE_OPENING;
         showCopyPage(setup.mainWindow);
+        answerPhase = BETWEEN_RUNS;
         // Each run after the first replaces the previous one's files, as an
         // installation over an earlier one does, and completes as the run does.
         commitPlacedRows();
@@ -131,6 +173,16 @@ int main(int argc, char **argv) {
                         setup.messageText);
             return 1;
         }
+    }
+
+    // The watcher's last WM_NULL is answered while it is waited for.
+    watching = 0;
+    if (watcher) {
+        while (MsgWaitForMultipleObjects(1, &watcher, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        }
+        CloseHandle(watcher);
     }
 
     SYSTEM_INFO system = {};
@@ -157,8 +209,25 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run)
         if (finishTickMs[run] > finishLongest) finishLongest = finishTickMs[run];
     std::printf(" end  (page ends, next page opens) %10.3f\n", finishLongest);
-    std::printf("\nlongest tick: row %d (%s), %.3f ms (limit 16 ms: %s)\n", longestRow, destinationPath[longestRow],
-                longest, longest < 16.0 ? "under" : "OVER");
+    // A tick lasts as long as its row, which runs on the worker while the
+    // tick's thread answers its messages: the limit is on the answers.
+    std::printf("\nlongest tick (its row on the worker thread): row %d (%s), %.3f ms\n", longestRow,
+                destinationPath[longestRow], longest);
+    std::printf("longest wait for the main window to answer a WM_NULL (every 5 ms from a second thread):\n");
+    const double copying = longestAnswerMs[COPYING];
+    std::printf("  while copying (the rows' ticks and between them): %.3f ms (limit 16 ms: %s), ", copying,
+                copying < 16.0 ? "under" : "OVER");
+    if (longestAnswerRow >= 0)
+        std::printf("begun in the tick of row %ld\n", (long)longestAnswerRow);
+    else
+        std::printf("begun between two ticks\n");
+    std::printf("  while the copy page opened (the dialog's creation, the copy's start): %.3f ms\n",
+                longestAnswerMs[PAGE_OPENING]);
+    std::printf("  in the tick after the last row, the flush and the copy page's end: %.3f ms\n",
+                longestAnswerMs[ENDING]);
+    std::printf("  while the next page opened (in the tick that ends the copy): %.3f ms\n",
+                longestAnswerMs[NEXT_PAGE_OPENING]);
+    std::printf("  between two runs (the commit of the placed rows): %.3f ms\n", longestAnswerMs[BETWEEN_RUNS]);
     const int row20 = 20;
     double row20Longest = 0;
     for (int run = 0; run < runs; ++run)
