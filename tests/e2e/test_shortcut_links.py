@@ -51,8 +51,8 @@ class Linked(Installing):
 
     def finish_with_warning(self, test, text, shell_opens, asked=False):
         """"Finnish" (asked: Yes to the question whether to replace the three names): the one
-        warning with text, the shell window on the folder if it opens, the success message, exit 0;
-        nothing outside changed."""
+        warning with text, the shell window on the folder if it opens, the success message, exit 6
+        (installed, but a part failed); nothing outside changed."""
         page = self.to_shortcut_page()
         test.assertEqual(self.text(page.hwnd, IDC_SHORTCUT_DIR), self.folder)
         self.key(page.hwnd, "Enter")
@@ -70,7 +70,7 @@ class Linked(Installing):
         box = self.wait_message_box(timeout=30)
         test.assertEqual((box.caption, box.text), SUCCESS)
         self.answer(box, IDOK)
-        test.assertEqual(self.wait_exit(), 0)
+        test.assertEqual(self.wait_exit(), 6, "installed, but a part failed")
         test.assertEqual(tree(self.outside), self.before, "what the links point at is untouched")
 
 
