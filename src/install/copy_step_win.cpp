@@ -10,6 +10,7 @@
 #include "install/manifest.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
@@ -377,6 +378,7 @@ static bool keepEarlierFile(int row) {
         const bool taken = GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError());
         if (!taken) {
             if (MoveFileA(setup.copyTo, backup)) {
+                logEvent("Kept the earlier %s as %s", setup.copyTo, backup);
                 setup.rowBackupNonce[row] = int32_t(setup.spareNonce);
                 return true;
             }
@@ -425,8 +427,13 @@ bool placeCopyRow(int row) {
     placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && giveTemporaryItsName();
     if (placed) {
         setup.rowPlaced[row] = 1;
+        logEvent("Placed %s (%lu bytes, CRC-32 %08x)", setup.copyTo, static_cast<unsigned long>(placedBytes[row].size),
+                 static_cast<unsigned>(placedBytes[row].crc32));
     } else if (setup.copyTemporary[0]) {
+        // The report gives the error of the step that failed, not the clean-up's.
+        const DWORD error = GetLastError();
         removeFile(setup.copyTemporary);
+        SetLastError(error);
     }
     return placed;
 }
@@ -458,6 +465,7 @@ static bool cutLastFolder(char *path) {
 }
 
 void rollBackCopy() {
+    logEvent("Rolling back");
     // A list of its own: messageText may hold the report of the failure.
     static char unremoved[MESSAGE_TEXT_SIZE];
     copyText(unremoved, UNREMOVED_FILES_HEADING);
@@ -477,6 +485,8 @@ void rollBackCopy() {
         if (hasBackup && (isLinkEntry(backup) || !MoveFileA(backup, path))) {
             listUnremovedFile(unremoved, sizeof unremoved, backup);
             anyLeft = true;
+        } else {
+            logEvent(hasBackup ? "Put back the earlier %s" : "Removed %s", path);
         }
     }
     clearRecord();
@@ -494,7 +504,8 @@ void rollBackCopy() {
         }
     }
     removePayloadFolder();
-    if (anyLeft) {
+    if (anyLeft) logEvent("%s", unremoved);
+    if (anyLeft && !setup.silent) {
         HWND owner = GetActiveWindow();
         MessageBoxA(owner ? owner : setup.mainWindow, unremoved, "Setup canceled", MB_OK | MB_ICONWARNING);
     }

@@ -17,6 +17,7 @@ static HANDLE jobReady;  // set by the UI thread when a job is handed over
 static HANDLE jobDone;   // set by the worker when the job's result is in
 static volatile LONG jobRow;
 static volatile LONG jobPlaced;
+static volatile DWORD jobError;  // the worker's last error after the job, for the failure's report
 static bool workerRuns;
 
 static bool runJob(int job) { return job == FLUSH_JOB ? finishCopy() : placeCopyRow(job); }
@@ -29,6 +30,7 @@ static DWORD WINAPI copyWorker(LPVOID) {
         const int job = int(jobRow);
         if (copyWorkerHold) copyWorkerHold(job);
         jobPlaced = runJob(job) ? 1 : 0;
+        jobError = GetLastError();
         SetEvent(jobDone);
     }
 }
@@ -89,6 +91,7 @@ static bool runOnWorker(int job) {
     jobPlaced = 0;
     SetEvent(jobReady);
     answerUntilDone();
+    SetLastError(jobError);
     return jobPlaced != 0;
 }
 

@@ -7,6 +7,7 @@
 #include "install/registration.h"
 #include "install/registration_details_win.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 
 // Sets every value of one entry on its open key. True when all were set; a
@@ -21,8 +22,10 @@ static bool setEntryValues(HKEY key, RegistryKey entry) {
             continue;
         }
         DWORD size = static_cast<DWORD>(lstrlenA(text) + 1);
-        if (RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), size) != ERROR_SUCCESS)
-            allSet = false;
+        const bool set =
+            RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), size) == ERROR_SUCCESS;
+        logEvent("Registry value %s = %s%s", row.name, text, set ? "" : " (NOT written)");
+        if (!set) allSet = false;
     }
     return allSet;
 }

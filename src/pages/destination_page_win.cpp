@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "install/files_in_use_win.h"
+#include "install/registration_details.h"
 #include "shell/cancel_question_win.h"
 #include "pages/drive_table.h"
 #include "pages/drive_table_win.h"
@@ -21,6 +23,7 @@
 #include "state/folder_name.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
@@ -28,6 +31,10 @@ static const char EXISTS_TEXT[] = "Directory allready exsist or disk isn't write
 static const char ELSEWHERE_TEXT[] =
     DESCRIBED_NAME " is already installed in %s.\nIf you install it in another directory, the installation in %s stays "
     "where it is, but it is no longer listed in the installed programs.\nInstall in the other directory anyway?";
+
+static const char NEWER_VERSION_TEXT[] =
+    "A newer version of " DESCRIBED_NAME " (%s) is installed in %s. This setup installs version %s.\nInstall the older "
+    "version over it anyway?";
 
 INT_PTR showDestinationPage(HWND owner) {
     DialogBoxParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
@@ -49,10 +56,15 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
     setup.dirSecurity.lpSecurityDescriptor = nullptr;
     setup.dirSecurity.bInheritHandle = FALSE;
     showInstallDir(page);
+    // /D= stands in the box as if typed: "Next" judges it by the typed rules.
+    if (setup.options.destination[0]) SetDlgItemTextA(page, IDC_DIRECTORY, setup.options.destination);
     return 1;
 }
 
+// The silent run has no page: its warnings go to the log.
 static void warn(HWND page, const char *text) {
+    logEvent("Destination refused: %s", text);
+    if (setup.silent) return;
     MessageBoxA(page, text, "Warning", MB_ICONWARNING);
     SetFocus(GetDlgItem(page, IDC_DIRECTORY));
 }
@@ -94,11 +106,11 @@ static void restoreChoice() {
 // does, so that every later step works from it as if it had been browsed to.
 // -1: nothing typed, or the typed directory is taken (then taken is set);
 // else the handler's result, the page staying after a warning.
-static int takeTypedDirectory(HWND page, bool *taken) {
-    const int length = GetDlgItemTextA(page, IDC_DIRECTORY, typedDir, sizeof typedDir);
-    typedDir[sizeof typedDir - 1] = 0;
+// The silent run hands in /D= as typed, with no page.
+static int judgeTypedDirectory(HWND page, bool *taken) {
+    const size_t length = textLength(typedDir);
     if (strcmp(typedDir, setup.installDir) == 0) return -1;
-    if (length >= PATH_SIZE - 1) {
+    if (length >= size_t(PATH_SIZE - 1)) {
         warn(page, PATH_TOO_LONG_TEXT);
         return 1;
     }
@@ -142,6 +154,12 @@ static int takeTypedDirectory(HWND page, bool *taken) {
     return refused;
 }
 
+static int takeTypedDirectory(HWND page, bool *taken) {
+    GetDlgItemTextA(page, IDC_DIRECTORY, typedDir, sizeof typedDir);
+    typedDir[sizeof typedDir - 1] = 0;
+    return judgeTypedDirectory(page, taken);
+}
+
 // Installing elsewhere than an earlier installation that still exists leaves
 // that one without its entry in the installed programs: "Next" says so once,
 // and No keeps the page.
@@ -183,6 +201,87 @@ static void removeParentFolders() {
     setup.madeParents = 0;
 }
 
+// Whether the silent run's directory was typed (/D=): its parents are made with it.
+static bool silentTyped;
+
+bool chooseSilentDestination() {
+    buildDriveTable();
+    copyText(setup.folderName, PRODUCT_NAME);
+    proposeEarlierInstallation();
+    setup.dirSecurity.nLength = sizeof setup.dirSecurity;
+    setup.dirSecurity.lpSecurityDescriptor = nullptr;
+    setup.dirSecurity.bInheritHandle = FALSE;
+    if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) setup.installDir[0] = 0;
+    const char *why = setup.earlierDir[0] ? "the earlier installation" : "proposed";
+    silentTyped = false;
+    if (setup.options.destination[0]) {
+        why = "option /D=";
+        copyText(typedDir, setup.options.destination);
+        if (judgeTypedDirectory(nullptr, &silentTyped) >= 0) return false;
+    }
+    if (refuseDestination(nullptr, nullptr) >= 0) return false;
+    static char destination[PATH_SIZE];
+    if (!joinByLength(destination, setup.browsePath, setup.folderName)) {
+        warn(nullptr, PATH_TOO_LONG_TEXT);
+        return false;
+    }
+    if (earlierInstallationElsewhere(destination))
+        logEvent("The earlier installation in %s stays where it is, no longer listed", setup.earlierDir);
+    copyText(setup.browsePath, destination);
+    copyText(setup.installDir, destination);
+    logEvent("Destination: %s (%s)", setup.installDir, why);
+    return true;
+}
+
+void makeChosenDestination() {
+    setup.madeFolders &= ~MADE_INSTALL_DIR;
+    if (silentTyped) makeParentFolders();
+    if (CreateDirectoryA(setup.installDir, &setup.dirSecurity)) {
+        setup.madeFolders |= MADE_INSTALL_DIR;
+        logEvent("Made the directory %s and %d folders above it", setup.installDir, int(setup.madeParents));
+    } else {
+        logEvent("The directory %s exists already (or cannot be made); the copy goes on into it", setup.installDir);
+    }
+    setup.changed = 1;
+}
+
+// An earlier installation of a newer version, its question in messageText.
+// The same version installs again as a repair, without a question.
+static bool newerVersionInstalled() {
+    if (!setup.earlierDir[0] || compareVersions(setup.earlierVersion, PRODUCT_VERSION) <= 0) return false;
+    formatText(setup.messageText, NEWER_VERSION_TEXT, setup.earlierVersion, setup.earlierDir, PRODUCT_VERSION);
+    logEvent("%s", setup.messageText);
+    return true;
+}
+
+bool refusedBeforeChange() {
+    if (newerVersionInstalled()) {
+        logEvent("Refused: a newer version is installed");
+        return true;
+    }
+    if (listFilesInUse(setup.installDir, setup.messageText, sizeof setup.messageText)) {
+        logEvent("Refused: %s", setup.messageText);
+        return true;
+    }
+    return false;
+}
+
+// The files the run would replace in dir must be free before anything
+// changes: while one is in use the question names them, and Retry looks
+// again. False (Cancel): the page stays.
+static bool filesFreeOnPage(HWND page, const char *dir) {
+    while (listFilesInUse(dir, setup.messageText, sizeof setup.messageText)) {
+        if (MessageBoxA(page, setup.messageText, "Setup", MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
+            logEvent("Files in use: the user chose Cancel");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A newer version's question is asked once: Yes holds for the rest of the run.
+static bool olderVersionAccepted;
+
 static LRESULT onNext(HWND page) {
     bool typedTaken = false;
     const int typed = takeTypedDirectory(page, &typedTaken);
@@ -190,6 +289,18 @@ static LRESULT onNext(HWND page) {
     const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
     if (refused >= 0) return refused;
     if (!goesOnBesideEarlierInstallation(page)) return 1;
+    if (!olderVersionAccepted && newerVersionInstalled()) {
+        // No, the default, ends the run: nothing has changed.
+        if (MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            logEvent("The user kept the newer version");
+            EndDialog(page, 0);
+            armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+            return 0;
+        }
+        olderVersionAccepted = true;
+    }
+    static char chosen[PATH_SIZE];
+    if (joinByLength(chosen, setup.browsePath, setup.folderName) && !filesFreeOnPage(page, chosen)) return 1;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
     if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {
@@ -197,6 +308,11 @@ static LRESULT onNext(HWND page) {
         return 1;
     }
     copyText(setup.installDir, setup.browsePath);
+    const char *why = setup.earlierDir[0] && lstrcmpiA(setup.installDir, setup.earlierDir) == 0
+                          ? "the earlier installation"
+                          : "proposed or browsed";
+    if (typedTaken) why = lstrcmpiA(typedDir, setup.options.destination) == 0 ? "option /D=" : "typed";
+    logEvent("Destination: %s (%s)", setup.installDir, why);
     EndDialog(page, 0);
     setup.madeFolders &= ~MADE_INSTALL_DIR;
     if (typedTaken) makeParentFolders();
@@ -211,6 +327,7 @@ static LRESULT onNext(HWND page) {
             return 0;
         }
     }
+    setup.changed = 1;
     armStep(STEP_COPY, STEP_PERIOD_MS);
     return 1;
 }

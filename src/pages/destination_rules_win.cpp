@@ -7,10 +7,14 @@
 #include "state/folder_name.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
+// The silent run has no page: its warnings go to the log.
 static void warn(HWND owner, const char *text, HWND focus) {
+    logEvent("Destination refused: %s", text);
+    if (setup.silent) return;
     MessageBoxA(owner, text, "Warning", MB_ICONWARNING);
     if (focus) SetFocus(focus);
 }
@@ -39,7 +43,8 @@ int refuseDestination(HWND owner, HWND nameControl) {
     case DESTINATION_NOT_READY: warn(owner, NOT_READY_TEXT, nullptr); return 0;
     case DESTINATION_NO_SPACE:
         // The answer is not used: the page or the browser stays, so that another drive can be picked.
-        MessageBoxA(owner, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
+        logEvent("Destination refused: %s", NO_SPACE_TEXT);
+        if (!setup.silent) MessageBoxA(owner, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
         return 0;
     }
     return -1;

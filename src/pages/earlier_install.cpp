@@ -23,3 +23,23 @@ bool splitInstallDir(const char *dir, char *browsePath, size_t browseSize, char 
     base[baseLength] = 0;
     return copyTextTo(browsePath, browseSize, base);
 }
+
+// The number at text's part, capped so that a run of digits never overflows;
+// text moves past the part and its dot.
+static unsigned long readVersionPart(const char *&text) {
+    unsigned long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value < 100000000ul ? value * 10 + unsigned(*text - '0') : value;
+    while (*text && *text != '.') ++text;
+    if (*text == '.') ++text;
+    return value;
+}
+
+int compareVersions(const char *older, const char *newer) {
+    const char *a = older ? older : "";
+    const char *b = newer ? newer : "";
+    while (*a || *b) {
+        const unsigned long left = readVersionPart(a), right = readVersionPart(b);
+        if (left != right) return left < right ? -1 : 1;
+    }
+    return 0;
+}

@@ -11,6 +11,7 @@
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
@@ -28,6 +29,7 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
     const bool read = readRegistryText(key, "Progdir", earlier);
+    if (!readRegistryText(key, "DisplayVersion", setup.earlierVersion)) setup.earlierVersion[0] = 0;
     RegCloseKey(key);
     // A directory the uninstaller would refuse is no installation to update,
     // whatever the entry says: the page proposes its default instead.
@@ -36,6 +38,7 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
                          sizeof setup.folderName))
         return;
     copyText(setup.earlierDir, earlier);
+    logEvent("Earlier installation: %s, version %s", earlier, setup.earlierVersion[0] ? setup.earlierVersion : "unknown");
     // The proposal is judged on its own drive: its free space, not the first drive's.
     selectDriveOf(earlier);
 }

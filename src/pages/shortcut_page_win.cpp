@@ -28,6 +28,7 @@
 #include "state/lead_bytes.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
@@ -53,7 +54,7 @@ INT_PTR showShortcutPage(HWND owner) {
     return 0;
 }
 
-LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
+void chooseSystemProgramsFolder() {
     setup.windowsVersion = GetVersion();
     char commonPrograms[MAX_PATH] = "";
     char userPrograms[MAX_PATH] = "";
@@ -66,7 +67,22 @@ LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
                          userPrograms, windowsDir);
     // The browser may climb to the Start Menu folder itself, no higher.
     setup.startMenuLimit = startMenuFolderLength(setup.programsDir);
+}
+
+// /G= as the whole folder it names: a name (no "\" or ":") is a folder in programsDir.
+static bool groupOptionFolder(char (&folder)[PATH_SIZE]) {
+    const char *group = setup.options.group;
+    if (!group[0]) return false;
+    if (lastSeparator(group) || strchr(group, ':') || strchr(group, '/')) return copyText(folder, group);
+    return joinByLastChar(folder, setup.programsDir, group);
+}
+
+LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
+    chooseSystemProgramsFolder();
     showShortcutFolder(page);
+    // /G= stands in the box as if typed: "Finnish" judges it by the typed rules.
+    static char group[PATH_SIZE];
+    if (groupOptionFolder(group)) SetDlgItemTextA(page, IDC_SHORTCUT_DIR, group);
     return 1;
 }
 
@@ -101,7 +117,7 @@ static void answerSentMessages() {
 // could not be made is named in one warning; the files are installed, so the
 // success message follows anyway. named: programsDir is the shortcut folder
 // itself already (typed into the box), not the folder it is made in.
-static void finishInstallation(bool named) {
+void finishInstallation(bool named) {
     FinishOutcome outcome = {};
     // From here on programsDir is the shortcut folder itself.
     if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
@@ -119,15 +135,23 @@ static void finishInstallation(bool named) {
                          joinDirect(setup.targetPath, setup.installDir, shortcut.target);
             outcome.shortcutWritten[row] =
                 paths && SUCCEEDED(writeShortcut(setup.targetPath, setup.shortcutDir, shortcut.description));
+            logEvent("Link %s to %s: %s", setup.shortcutDir, setup.targetPath,
+                     outcome.shortcutWritten[row] ? "written" : "NOT written");
             answerSentMessages();
             copyText(setup.shortcutDir, setup.programsDir);
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
-        if (outcome.folderMade) openShortcutFolder();
+        if (outcome.folderMade && !setup.silent) openShortcutFolder();
+    } else {
+        logEvent("No shortcut folder: its path does not fit");
     }
     commitPlacedRows();
-    if (buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
-                           named ? setup.shortcutDir : setup.programsDir))
+    setup.committed = 1;
+    logEvent("The run is complete: the backups of replaced files are removed");
+    setup.partFailed = buildFinishWarning(setup.messageText, sizeof setup.messageText, outcome,
+                                          named ? setup.shortcutDir : setup.programsDir);
+    if (setup.partFailed) logEvent("Part of the installation failed: %s", setup.messageText);
+    if (setup.partFailed && !setup.silent)
         MessageBoxA(setup.mainWindow, setup.messageText, "Setup warning", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     armStep(STEP_DONE, STEP_PERIOD_MS);
 }
@@ -150,6 +174,8 @@ static size_t longestLinkName() {
 static constexpr size_t MAX_LINK_PATH = 259;
 
 static void warnAboutFolder(HWND page, const char *text) {
+    logEvent("Start Menu folder refused: %s", text);
+    if (setup.silent) return;
     MessageBoxA(page, text, "Warning", MB_ICONWARNING);
     SetFocus(GetDlgItem(page, IDC_SHORTCUT_DIR));
 }
@@ -162,6 +188,8 @@ static bool refuseShortcutFolder(HWND owner, const char *folder, HWND focus) {
     if (judged.verdict == OWNED_OK) return false;
     formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_SHORTCUTS, folder, judged,
                              systemFolders());
+    logEvent("Start Menu folder refused: %s", setup.messageText);
+    if (setup.silent) return true;
     MessageBoxA(owner, setup.messageText, "Warning", MB_ICONWARNING);
     SetFocus(focus);
     return true;
@@ -178,9 +206,7 @@ static char chosenFolder[PATH_SIZE];
 // level is made, so that no folder is left behind that the uninstaller does
 // not know of). 1: typed and taken into chosenFolder; 0: nothing typed;
 // -1: refused with a warning, the page stays.
-static int takeTypedFolder(HWND page) {
-    GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
-    typedFolder[sizeof typedFolder - 1] = 0;
+static int judgeTypedFolder(HWND page) {
     if (strcmp(typedFolder, setup.shortcutDir) == 0) return 0;
     readSlashesAsSeparators(typedFolder);
     dropClosingSeparator(typedFolder);
@@ -246,7 +272,40 @@ static bool mayReplaceLinksIn(HWND page, const char *folder) {
     for (int row = 0; row < SHORTCUT_COUNT; ++row)
         foreign[row] = joinDirect(path, folder, shortcutRows[row].linkName) && isForeignLink(path);
     if (!buildForeignLinksQuestion(setup.messageText, sizeof setup.messageText, folder, foreign)) return true;
+    logEvent("%s", setup.messageText);
+    // The silent run replaces nothing of another program's: it refuses.
+    if (setup.silent) return false;
     return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+static int takeTypedFolder(HWND page) {
+    GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
+    typedFolder[sizeof typedFolder - 1] = 0;
+    return judgeTypedFolder(page);
+}
+
+// The silent run's shortcut folder, judged before anything changes as
+// "Finnish" judges it: /G= as a typed folder, else the proposed one under the
+// rule for a folder of the product's own; links of others in it refuse the run.
+int takeGroupOption() {
+    static char group[PATH_SIZE];
+    if (!joinByLastChar(setup.shortcutDir, setup.programsDir, PRODUCT_NAME)) setup.shortcutDir[0] = 0;
+    int typed = 0;
+    if (groupOptionFolder(group)) {
+        if (!copyText(typedFolder, group)) return -1;
+        typed = judgeTypedFolder(nullptr);
+        if (typed < 0) return -1;
+    }
+    const bool named = typed > 0 || joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME);
+    if (!named) {
+        logEvent("Start Menu folder: its path does not fit");
+        return 0;
+    }
+    if (typed == 0 && refuseShortcutFolder(nullptr, chosenFolder, nullptr)) return -1;
+    if (!mayReplaceLinksIn(nullptr, chosenFolder)) return -1;
+    copyText(setup.programsDir, chosenFolder);
+    logEvent("Start Menu folder: %s (%s)", setup.programsDir, typed > 0 ? "option /G=" : "proposed");
+    return 1;
 }
 
 LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {

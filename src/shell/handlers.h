@@ -57,3 +57,23 @@ INT_PTR showShortcutPage(HWND owner);
 
 // The copy step's tick.
 void copyNextFile();
+
+// The silent run's use of the pages' rules (shell/run_options_win.cpp).
+// The destination as the page would propose it, or /D= judged as a typed
+// directory: installDir is set; false (logged) when the rules refuse it.
+bool chooseSilentDestination();
+// Makes the chosen installDir (and a typed one's parents); the run has changed the machine from here on.
+void makeChosenDestination();
+// Before anything changes: a newer version installed, or files of the
+// chosen installDir in use. True (logged) when the silent run must refuse.
+bool refusedBeforeChange();
+// The Start Menu's programs folder into programsDir, as the shortcut page proposes it.
+void chooseSystemProgramsFolder();
+// The shortcut folder as "Finnish" judges it: /G= (a name in programsDir or
+// a whole path) as a typed folder, else the proposed one. 1: programsDir is
+// the shortcut folder itself now; 0: it cannot be named (Finnish warns);
+// -1: refused (logged).
+int takeGroupOption();
+// "Finnish": the shortcut folder, the registry, the links and the commit; named
+// as for takeGroupOption. Arms STEP_DONE.
+void finishInstallation(bool named);

@@ -7,16 +7,25 @@
 #include "shell/backdrop_win.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
+#include "shell/run_options_win.h"
 #include "shell/startup.h"
 #include "shell/startup_win.h"
+#include "install/copy_step_win.h"
+#include "state/exit_codes.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+    // Options come first: a silent run shows nothing from here on.
+    const char *sourceArguments = arguments;
+    const int ended = takeRunOptions(&sourceArguments);
+    if (ended >= 0) return ended;
     // A source directory that cannot be used ends the run before anything starts.
-    if (!prepareSourceDir(arguments)) return 0;
+    if (!prepareSourceDir(sourceArguments)) return endBeforeStart("the source directory");
+    logEvent("Source directory: %s", setup.sourceDir);
 
     LoadStringA(instance, IDS_CLASS_NAME, setup.className, sizeof setup.className);
     setup.instance = instance;
@@ -30,14 +39,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENUTEXT + 1);
     windowClass.lpszMenuName = setup.className;
     windowClass.lpszClassName = setup.className;
-    if (!RegisterClassA(&windowClass) && !RegisterClassA(&windowClass)) return 0;
+    if (!RegisterClassA(&windowClass) && !RegisterClassA(&windowClass)) return endBeforeStart("no window class");
 
     // onMainWindowCreate runs inside this call and works on the handle it is given.
-    HWND window = CreateWindowExA(0, setup.className, setup.className, MAIN_WINDOW_STYLE, 0, 0, 0, 0,
+    // The silent run's main window is never shown: it only carries the steps.
+    const DWORD style = setup.silent ? MAIN_WINDOW_STYLE & ~WS_VISIBLE : MAIN_WINDOW_STYLE;
+    HWND window = CreateWindowExA(0, setup.className, setup.className, style, 0, 0, 0, 0,
                                   nullptr, nullptr, instance, nullptr);
     setup.mainWindow = window;
-    if (!window) return 0;
-    UpdateWindow(window);
+    if (!window) return endBeforeStart("no main window");
+    if (!setup.silent) UpdateWindow(window);
 
     HACCEL accelerators = LoadAcceleratorsA(instance, setup.className);
     MSG message = {};
@@ -47,10 +58,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
             DispatchMessageA(&message);
         }
     }
+    // The loop has ended: no copy job is under way any more.
+    if (setup.rollBackAfterLoop) {
+        rollBackCopy();
+        logEvent("The run ends: ended from outside; exit code %d", setup.exitCode);
+    }
     return static_cast<int>(message.wParam);
 }
 
 LRESULT onMainWindowCreate(HWND window, UINT, WPARAM, LPARAM) {
+    if (setup.silent) {
+        systemDll::InitCommonControls();
+        setup.currentTimer = SetTimer(window, STEP_SILENT, STEP_PERIOD_MS, nullptr);
+        return 0;
+    }
     HDC dc = GetDC(window);
     setup.screenWidth = GetDeviceCaps(dc, HORZRES);
     setup.screenHeight = GetDeviceCaps(dc, VERTRES);
@@ -67,7 +88,18 @@ LRESULT onMainWindowCreate(HWND window, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT onMainWindowDestroy(HWND, UINT, WPARAM, LPARAM) {
-    PostQuitMessage(0);
+    // Closed from outside between steps: what the run changed goes, and the
+    // run counts as cancelled. A copy job may be under way on the worker
+    // while this runs: the roll-back waits for the end of the message loop.
+    if (!setup.exitCodeSet && setup.changed && !setup.committed) {
+        logEvent("The main window was closed during the run");
+        setup.rollBackAfterLoop = 1;
+        setup.exitCode = exitCodeOf(ENDED_CLOSED, true, false);
+        setup.exitCodeSet = 1;
+    } else {
+        decideExitCode(0);
+    }
+    PostQuitMessage(setup.exitCode);
     return 0;
 }
 

@@ -11,12 +11,16 @@
 #include "shell/startup.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
+#include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/text.h"
 
 static const char TOO_LONG_TEXT[] = "The source path is too long.";
 
-static void tellUser(const char *text) { MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION); }
+static void tellUser(const char *text) {
+    logEvent("%s", text);
+    if (!setup.silent) MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION);
+}
 
 static bool isFile(const char *path) {
     DWORD attributes = GetFileAttributesA(path);

@@ -4,6 +4,7 @@
 
 #include "product_details.h"
 #include "shell/handlers.h"
+#include "shell/run_options_win.h"
 #include "state/setup_state.h"
 
 static const char FAILURE_TEXT[] =
@@ -47,6 +48,14 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         killFiredStep(first);
         showCopyPage(setup.mainWindow);
         return 0;
+    case STEP_SILENT:
+        killFiredStep(first);
+        startSilentRun();
+        return 0;
+    case STEP_SILENT_COPY:
+        // Repeats like STEP_COPY_NEXT: the silent run kills it itself.
+        silentCopyNext();
+        return 0;
     case STEP_COPY_NEXT:
         // This timer repeats: the copy step kills it itself.
         copyNextFile();
@@ -59,6 +68,11 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
         // No step is pending while the closing message is up.
         killFiredStep(first);
         setup.closing = 1;
+        decideExitCode(first);
+        if (setup.silent) {
+            DestroyWindow(setup.mainWindow);
+            return 0;
+        }
         // The shell's folder window, opened by "Finnish", may have taken the
         // foreground: the closing message takes it, so that it is in front and
         // has the keys (and takes it back if that window comes later).

@@ -21,6 +21,9 @@ constexpr unsigned STEP_COPY_NEXT = 503;
 constexpr unsigned STEP_DONE = 504;
 constexpr unsigned STEP_FAILED = 505;
 constexpr unsigned STEP_CANCELLED = 506;
+// The silent run (/S): its start on the hidden main window, and its copy tick.
+constexpr unsigned STEP_SILENT = 507;
+constexpr unsigned STEP_SILENT_COPY = 508;
 
 constexpr unsigned STEP_PERIOD_MS = 100;
 constexpr unsigned COPY_TICK_MS = 50;
@@ -41,6 +44,7 @@ constexpr int COPY_PATH_SIZE = 2200;
 constexpr int MESSAGE_TEXT_SIZE = 2000;
 constexpr int DRIVE_TABLE_SIZE = 26;
 constexpr int DRIVE_ROOT_SIZE = 5;
+constexpr int VERSION_TEXT_SIZE = 64;
 // Rows of the install manifest, for the copy step's record of each row.
 constexpr int COPY_ROWS = 24;
 

@@ -7,6 +7,7 @@
 
 #include "state/constants.h"
 #include "state/progress_count.h"
+#include "state/setup_options.h"
 
 // The progress bar: its portable arithmetic and the drawing objects held
 // from the first copied row to the last.
@@ -29,6 +30,16 @@ struct SetupState {
     UINT_PTR currentTimer;
     int32_t closing;  // a closing message is up or was shown: no further step happens
     int32_t shellFolderOpened;  // "Finnish" handed the shortcut folder to the shell: its window may come to the front
+
+    // options, the run's ending and its exit code
+    SetupOptions options;
+    int32_t silent;        // /S: no window, no message; every question takes its default
+    int32_t changed;       // the run has changed the machine (its directory is made)
+    int32_t committed;     // the run is complete: nothing is left to roll back
+    int32_t partFailed;    // "Finnish" could not write a link or a registry value
+    int32_t exitCodeSet;   // exitCode is decided (a refusal decides it before the ending)
+    int32_t exitCode;      // ExitCode (state/exit_codes.h)
+    int32_t rollBackAfterLoop;  // the main window went during the run: roll back once no copy job runs
 
     // backdrop
     HGLOBAL backdropHeaderBlock;  // header and 256 colour-table entries, movable memory
@@ -63,6 +74,7 @@ struct SetupState {
     uint32_t madeFolders;   // MADE_* bits: the folders this run created
     int32_t madeParents;    // how many folders above installDir this run created (a typed path's parents)
     char earlierDir[PATH_SIZE];  // the directory of an earlier installation that exists; empty if none
+    char earlierVersion[VERSION_TEXT_SIZE];  // its uninstall entry's "DisplayVersion"; empty if none
     WNDPROC folderListProc;      // the list views' own procedure, beneath the one that asks for Enter
 
     // shortcut page

@@ -12,7 +12,7 @@ caption), picks one of that window's legal actions from its seed, and stops pick
 bounded number of actions; then it finishes the way a patient user would (the default buttons)
 and waits for the end. The same seed makes the same choices in the same states.
 
-Every walk must: end with exit code 0 within the time bound; show at most one closing message;
+Every walk must: end within the time bound with the exit code of its ending; show at most one closing message;
 raise no Wine exception; write nothing outside the installation directory it chose, the Start
 Menu folder, the product's registry keys and the medium's two payload files; and leave a state
 the setup allows (nothing or an empty folder after a failure or a cancel, which take back
@@ -42,6 +42,9 @@ EXIT_SECONDS = 20         # after the last closing message is answered
 SUCCESS_TEXT = "Quelt software was successfully installed"
 FAILURE_TEXT = ("An error was ocured.\nYou can send me an email on: " + PRODUCT["support"] +
                 "\nwith your error message for a instruction how to setup this progam")
+# The exit codes each ending may give: installed (6: a part failed, as a warning said), the copy
+# failed, cancelled before or after the copy, or the main window closed between steps.
+EXIT_CODES = {"success": (0, 6), "failure": (4,), "cancelled": (2, 5), "closed": (2, 5)}
 CLOSING = {("Setup", SUCCESS_TEXT): "success", ("Setup error", FAILURE_TEXT): "failure",
            ("Setup canceled", "Program will exit"): "cancelled"}
 EXISTS_TEXT = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
@@ -565,15 +568,15 @@ class Walk:
             self.act("%s: %s" % (w.kind, name), fn)
             self.settle(s, [(x.hwnd, x.enabled) for x in scene], 0.1 if name == "wait" else 1.5)
         code = s.wait_exit(EXIT_SECONDS)
-        if code is None:
-            self.failures.append("SETUP.EXE still runs")
-        elif code != 0:
-            self.failures.append("exit code %d" % code)
         self.exit_code = code
         self.check_copy_failures()
         endings = sorted(set(self.closings.values()))
         self.ending = endings[0] if len(endings) == 1 else "+".join(endings) if endings else (
             "closed" if code is not None else "running")
+        if code is None:
+            self.failures.append("SETUP.EXE still runs")
+        elif code not in EXIT_CODES.get(self.ending, ()):
+            self.failures.append("exit code %d after the ending %s" % (code, self.ending))
 
     def check_copy_failures(self):
         """Here the disks have room and the medium is whole and writable, so the only failure the

@@ -36,13 +36,13 @@ class Clicking(Installing):
         left = [w for w in self.windows(cls="#32770", owner=owner.hwnd) if w.visible]
         test.assertEqual(left, [], what)
 
-    def close_run(self, test, expected):
-        """The one closing message, then the process ends with code 0: a second closing message
-        would hold it."""
+    def close_run(self, test, expected, code=0):
+        """The one closing message, then the process ends with its exit code: a second closing
+        message would hold it."""
         box = self.wait_message_box(caption=expected[0], timeout=20)
         test.assertEqual(box.text, expected[1])
         self.answer(box, IDOK)
-        test.assertEqual(self.wait_exit(), 0, "the run ends after one closing message")
+        test.assertEqual(self.wait_exit(), code, "the run ends after one closing message")
 
     def installed_in(self, directory):
         return os.path.isfile(os.path.join(self.unix_path(directory), "quelt.exe"))
@@ -96,7 +96,7 @@ class AgreementAndDestination(unittest.TestCase):
             # Cancel then Next: the question, and no installation behind it.
             s.clicks(page.hwnd, IDCANCEL, IDOK)
             s.one_box(self, "Question", "Are you sure you want to cancel the setup?", IDYES)
-            s.close_run(self, CANCELLED)
+            s.close_run(self, CANCELLED, 2)
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)))
 
     def test_next_then_cancel_goes_on_to_the_copy_and_its_cancel_asks_once(self):
@@ -110,7 +110,7 @@ class AgreementAndDestination(unittest.TestCase):
             s.clicks(copy_page.hwnd, IDCANCEL, IDCANCEL)
             s.one_box(self, "Question",
                       "Are you sure you want to cancel the setup?\nAll installed files will be removed.", IDYES)
-            s.close_run(self, CANCELLED)
+            s.close_run(self, CANCELLED, 5)
             self.assertFalse(s.installed_in(INSTALL_DIR))
 
 
@@ -142,7 +142,7 @@ class ExistingFolder(unittest.TestCase):
             s.clicks(page.hwnd, IDOK, IDCANCEL)
             s.one_box(self, "Error", EXISTS, IDNO)
             self.assertIsNone(s.message_box(timeout=0, caption="Question"))
-            s.close_run(self, CANCELLED)
+            s.close_run(self, CANCELLED, 2)
             self.assertFalse(s.installed_in(INSTALL_DIR))
 
 
@@ -166,7 +166,7 @@ class ShortcutPage(unittest.TestCase):
                                              "\n- the shortcut folder " + folder +
                       "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk", IDOK)
             self.assertIsNone(s.message_box(timeout=0, caption="Confirmation"))
-            s.close_run(self, SUCCESS)
+            s.close_run(self, SUCCESS, 6)
             self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", folder)})
 
     def test_two_clicks_on_finnish_with_a_warning_finish_once(self):
@@ -176,5 +176,5 @@ class ShortcutPage(unittest.TestCase):
             warning = s.wait_message_box(caption="Setup warning", timeout=20)
             s.answer(warning, IDOK)
             self.assertIsNone(s.message_box(timeout=0, caption="Setup warning"), "one warning")
-            s.close_run(self, SUCCESS)
+            s.close_run(self, SUCCESS, 6)
             self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", COMMON_PROGRAMS + "\\Quelt")})

@@ -14,6 +14,7 @@ import time
 import unittest
 
 from harness import DIST, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, REQUIRED_KB, Session, hx
+IDRETRY = 4
 
 ORIGINALS = os.path.join(GEN, "originals")
 DEFAULT_DIR = "C:\\Program files\\Quelt"
@@ -199,7 +200,7 @@ class Copying(Session):
             self.test.assertEqual((len(data), zlib.crc32(data)), CHECKS[row], "row %d: %s" % (row, dest))
 
     def check_failed_at(self, row, box, directory=DEFAULT_DIR, source=None, earlier=None):
-        """The copy failure report names the row and the run ends with exit code 0; what the run
+        """The copy failure report names the row and the run ends with exit code 4; what the run
         placed is gone again (each row holds the earlier installation's bytes, or nothing), and no
         spare or empty file is left."""
         self.test.assertEqual(self.line(), line_of(row), "the line names the failing row")
@@ -207,7 +208,7 @@ class Copying(Session):
             source or "D:\\" + ROWS[row][0], directory, ROWS[row][1].replace("/", "\\")))
         self.answer(box, IDOK)
         self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), 4)
         base = self.unix(directory)
         for _, dest in ROWS:
             path = os.path.join(base, dest)
@@ -331,7 +332,7 @@ class Cancelling(unittest.TestCase):
             s.answer(box, IDYES)
             closing = s.answer_message_box(IDOK, caption="Setup canceled")
             self.assertEqual(closing.text, "Program will exit")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 5, "cancelled during the copy, rolled back")
             base = s.unix(DEFAULT_DIR)
             self.assertEqual(s.installed(), [])
             # The two subfolders were made by this run, and go with it.
@@ -359,7 +360,7 @@ class Failures(unittest.TestCase):
             s.answer(box, IDOK)
             closing = s.answer_message_box(IDOK, caption="Setup error")
             self.assertEqual(closing.text, FAILURE)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 4, "the copy failed, rolled back")
             self.assertEqual(s.installed(), [])
             self.assertEqual(leftovers(s.unix(DEFAULT_DIR)), [])
 
@@ -387,7 +388,7 @@ class Failures(unittest.TestCase):
             self.assertEqual(len(failing), 1, report.text)
             s.answer(report, IDOK)
             s.answer_message_box(IDOK, caption="Setup error")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 4, "the copy failed, rolled back")
             self.assertEqual(failing[0], len(placed), "the first row after the question fails")
             self.assertLess(len(placed), 24)
             for _, dest in ROWS:
@@ -530,17 +531,34 @@ class DamagedMedium(unittest.TestCase):
 
 
 class OverAnEarlierInstallation(unittest.TestCase):
-    def test_a_running_program_of_the_earlier_installation_is_reported_and_kept(self):
+    def test_a_running_program_of_the_earlier_installation_is_named_first_and_retry_installs(self):
         def hold_quelt_exe(session):
             rc, rows = session.driver.call("hold", DEFAULT_DIR + "\\quelt.exe")
             self.assertEqual(rc, 0, rows)
 
-        with Copying(self, prepare=older_installation, before_start=hold_quelt_exe) as s:
-            box = s.wait_message_box(caption="Error", timeout=30)
-            s.check_failed_at(16, box, earlier=b"an older installation")
+        in_use = ("Setup cannot replace these files while they are in use. Close Quelt and every program that "
+                  "uses these files, then choose Retry:\n" + DEFAULT_DIR + "\\quelt.exe")
+        with Copying(self, prepare=older_installation, before_start=hold_quelt_exe, fails_early=True) as s:
+            box = s.wait_message_box(caption="Setup", timeout=30)
+            self.assertEqual((box.text, sorted(box.buttons)), (in_use, [IDCANCEL, IDRETRY]))
+            # Retry while it is still held: asked again, and nothing has changed.
+            s.answer(box, IDRETRY)
+            self.assertTrue(s.wait_gone(box.hwnd, 10))
+            box = s.wait_message_box(caption="Setup", timeout=30)
+            self.assertEqual(box.text, in_use)
             base = s.unix(DEFAULT_DIR)
-            self.assertNotIn("quelt.ex_", [n.lower() for n in os.listdir(base)])
+            for _, dest in ROWS:
+                self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
+            self.assertEqual(leftovers(base), [])
             s.driver.call("release")
+            s.answer(box, IDRETRY)
+            self.assertTrue(s.wait_gone(box.hwnd, 10))
+            s.answer_message_box(IDYES, timeout=30)  # the folder exists already
+            s.page = s.wait_page(timeout=30, exclude=s.shown)
+            s.shown.append(s.page)
+            s.watch_until_page_ends()
+            s.after_the_copy()
+            s.check_full_install()
 
     def test_cancelled_in_the_middle_every_earlier_file_comes_back(self):
         with Copying(self, prepare=older_installation) as s:
@@ -566,7 +584,7 @@ class OverAnEarlierInstallation(unittest.TestCase):
             self.assertTrue(0 < len(rows) < 24, rows)
             s.answer(box, IDYES)
             s.answer_message_box(IDOK, caption="Setup canceled")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 5)
             for _, dest in ROWS:
                 self.assertEqual(read(os.path.join(base, dest)), b"an older installation", dest)
             self.assertEqual(leftovers(base), [])

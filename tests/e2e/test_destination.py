@@ -294,7 +294,7 @@ class Next(unittest.TestCase):
             closing = s.wait_message_box(caption="Setup canceled")
             self.assertEqual(closing.text, "Program will exit")
             s.answer(closing, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 2, "cancelled before anything changed")
 
     def test_an_existing_directory_and_yes_goes_on(self):
         with Destination(self, self.existing) as s:
@@ -357,7 +357,7 @@ class Cancel(unittest.TestCase):
             closing = s.wait_message_box(caption="Setup canceled")
             self.assertEqual(closing.text, "Program will exit")
             s.answer(closing, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 2, "cancelled before anything changed")
             self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
 
 

@@ -51,7 +51,7 @@ class Planted(Copying):
             ROWS[row][0], DEFAULT_DIR, ROWS[row][1].replace("/", "\\")))
         self.answer(box, IDOK)
         self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), 4)
         self.check_nothing_written_outside()
 
 

@@ -68,13 +68,13 @@ class CommandLines(unittest.TestCase):
         self.install_with("", cwd="C:\\windows")
 
     def check_refused_at_start(self, s, text):
-        """One message with text, nothing else on screen, exit 0, nothing made on C:."""
+        """One message with text, nothing else on screen, exit 1 (could not start), nothing made on C:."""
         before = tree(os.path.join(s.prefix, "drive_c"))
         box = s.wait_message_box()
         self.assertEqual((box.caption, box.text, box.buttons), ("Setup", text, [IDOK]))
         self.assertEqual([w.hwnd for w in s.windows()], [box.hwnd], "nothing but the message")
         s.answer(box, IDOK)
-        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.wait_exit(), 1)
         self.assertIsNone(s.find_window("SETUP", timeout=0), "no main window was made")
         self.assertEqual(tree(os.path.join(s.prefix, "drive_c")) - before, set())
 
@@ -188,7 +188,7 @@ class FolderNames(unittest.TestCase):
             s.click(s.page.hwnd, IDCANCEL)
             s.answer_message_box(IDYES, caption="Question")
             s.answer_message_box(IDOK)  # "Program will exit"
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 2)
             self.assertEqual(tree(os.path.join(s.drive_c, "windows")) - windows_before, set())
             self.assertEqual(tree(s.program_files) - program_files_before, set())
             self.assertEqual(s.reg_query(UNINSTALL_KEY), {})

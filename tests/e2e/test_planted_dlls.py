@@ -168,7 +168,7 @@ class MissingDll(unittest.TestCase):
             self.assertEqual(box.text, "Unable to copy a file:\nFrom=D:\\index.da_\n"
                                        "To=C:\\Program files\\Quelt\\pages\\index.dat\nProgram will exit")
             box = s.answer_message_box(IDOK, timeout=20, caption="Setup error")
-            self.assertEqual(s.wait_exit(20), 0)
+            self.assertEqual(s.wait_exit(20), 4, "the copy failed, rolled back")
             # A failed copy takes back the rows it placed before the failing one.
             self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt\\pages\\text01.tx_")),
                              "the rows before it are taken back")

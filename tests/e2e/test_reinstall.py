@@ -5,11 +5,14 @@ import os
 import time
 import unittest
 
-from harness import IDOK, IDYES, E2EError
+from harness import IDCANCEL, IDOK, IDYES, E2EError
 from test_copy import FAILURE, ORIGINALS, QUESTION, ROWS, disk_tree, line_of, read_only
 from test_product import Product, SHORTCUT_DIR, UNINSTALL_KEY
 
 INSTALL_DIR = "C:\\Program files\\Quelt"
+IDRETRY = 4
+FILES_IN_USE = ("Setup cannot replace these files while they are in use. Close Quelt and every program that uses "
+                "these files, then choose Retry:")
 LINES = [line_of(row) for row in range(24)]
 
 
@@ -102,7 +105,7 @@ class Again(Product):
         self.answer(box, IDYES)
         closing = self.answer_message_box(IDOK, caption="Setup canceled")
         self.test.assertEqual(closing.text, "Program will exit")
-        self.test.assertEqual(self.wait_exit(), 0)
+        self.test.assertEqual(self.wait_exit(), 5)
 
     def end_at(self, row):
         """Ends the run from outside, as the task list does, once row is being placed."""
@@ -111,17 +114,26 @@ class Again(Product):
         rc, rows = self.driver.call("kill")
         self.test.assertEqual(rc, 0, rows)
 
-    def fail_at_held(self, row):
+    def refused_while_held(self, row):
+        """A file of the earlier installation held open is named after "Next", before anything
+        changes; Cancel keeps the page, and cancelling the setup there ends with exit code 2."""
         path = INSTALL_DIR + "\\" + ROWS[row][1].replace("/", "\\")
         rc, rows = self.driver.call("hold", path)
         self.test.assertEqual(rc, 0, rows)
-        self.to_copy_page()
-        box = self.wait_message_box(caption="Error", timeout=30)
-        source = box.text.split("\n")[1][len("From="):]
-        self.test.assertEqual(box.text, "Unable to copy a file:\nFrom=%s\nTo=%s\nProgram will exit" % (source, path))
-        self.answer(box, IDOK)
-        self.test.assertEqual(self.answer_message_box(IDOK, caption="Setup error").text, FAILURE)
-        self.test.assertEqual(self.wait_exit(), 0)
+        page = self.next_page("I Agree")
+        self.key(page.hwnd, "Enter")
+        page = self.next_page("Next")
+        self.key(page.hwnd, "Enter")
+        box = self.wait_message_box(caption="Setup", timeout=30)
+        self.test.assertEqual(box.text, FILES_IN_USE + "\n" + path)
+        self.test.assertEqual(sorted(box.buttons), [IDCANCEL, IDRETRY])
+        self.answer(box, IDCANCEL)
+        self.test.assertTrue(self.wait_gone(box.hwnd, 10))
+        self.test.assertIsNone(self.message_box(timeout=0.5), "Cancel asks nothing more")
+        self.click(page.hwnd, IDCANCEL)
+        self.answer_message_box(IDYES, caption="Question")
+        self.answer_message_box(IDOK, caption="Setup canceled")
+        self.test.assertEqual(self.wait_exit(), 2, "cancelled before anything changed")
         self.driver.call("release")
 
     def mark_earlier_installation(self):
@@ -199,8 +211,8 @@ class OverAnEarlierInstallation(unittest.TestCase):
     def test_cancelled_at_row_22(self):
         self.over_earlier(lambda s: s.cancel_at(22))
 
-    def test_failed_at_row_16_where_the_earlier_program_runs(self):
-        self.over_earlier(lambda s: s.fail_at_held(16))
+    def test_the_earlier_program_running_is_named_before_anything_changes(self):
+        self.over_earlier(lambda s: s.refused_while_held(16))
 
     def test_on_the_95_family_cancelled_then_completed(self):
         # The 95 family has no replacing rename: the new file takes a name its backup freed.

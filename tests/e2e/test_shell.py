@@ -129,7 +129,7 @@ class AgreementPage(unittest.TestCase):
             s.screenshot(os.path.join(SHOTS, "cancelled.png"))
             self.assertIsNone(s.wait_exit(0.3), "the message stays until the user closes it")
             s.answer(closing, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 2)
 
 
 class EndingTheRun(unittest.TestCase):
@@ -143,7 +143,7 @@ class EndingTheRun(unittest.TestCase):
         ("after agreeing", WM_CLOSE),
     ]
 
-    def test_each_way_ends_with_0_and_no_message(self):
+    def test_each_way_ends_with_2_and_no_message(self):
         for when, how in self.CASES:
             with self.subTest(when=when, how=how):
                 with Session("%s-%s-%d" % (self.id(), when.replace(" ", "-"), how)) as s:
@@ -156,8 +156,9 @@ class EndingTheRun(unittest.TestCase):
                         s.post(main.hwnd, WM_COMMAND, EXIT_COMMAND, 0)
                     else:
                         s.close_window(main.hwnd)
-                    # Nobody answers anything here: a message box would hold the process.
-                    self.assertEqual(s.wait_exit(5), 0)
+                    # Nobody answers anything here: a message box would hold the process. Nothing
+                    # changed yet: the run counts as cancelled before anything changed.
+                    self.assertEqual(s.wait_exit(5), 2)
 
 
 class StepEvents(unittest.TestCase):
@@ -181,7 +182,7 @@ class Arguments(unittest.TestCase):
             self.assertEqual((box.caption, box.text, box.buttons), ("Setup", "The source path is too long.", [IDOK]))
             self.assertEqual([w.hwnd for w in s.windows()], [box.hwnd], "nothing but the message")
             s.answer(box, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 1)
             self.assertIsNone(s.find_window("SETUP", timeout=0), "no main window was made")
 
     def test_arguments_that_fit_start_normally(self):

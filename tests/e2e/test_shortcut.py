@@ -306,7 +306,7 @@ class StartMenuBrowser(unittest.TestCase):
             box = s.wait_message_box(timeout=20)
             self.assertEqual((box.caption, box.text), SUCCESS)
             s.answer(box, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 6, "installed, but a part failed")
             self.assertFalse(os.path.exists(s.unix_path(folder)))
             # The registry entries were written, naming the folder that was asked for.
             self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", folder)})
@@ -356,7 +356,7 @@ class CancellingTheShortcutPage(unittest.TestCase):
             closing = s.wait_message_box(timeout=20)
             self.assertEqual((closing.caption, closing.text), ("Setup canceled", "Program will exit"))
             s.answer(closing, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 5)
             self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
             self.assertEqual(s.reg_query(APP_PATH_KEY), {})
             self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))

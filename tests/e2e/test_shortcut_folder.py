@@ -67,7 +67,7 @@ class MissingAppPathsKey(unittest.TestCase):
             box = s.wait_message_box(timeout=20)
             self.assertEqual((box.caption, box.text), SUCCESS)
             s.answer(box, IDOK)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 6, "installed, but a part failed")
             folder = COMMON_PROGRAMS + "\\Quelt"
             uninstall = s.reg_query(UNINSTALL_KEY)
             for name, value in (("DisplayName", "Quelt"), ("UninstallString", '"%s\\removeapp.exe"' % s.install_dir),

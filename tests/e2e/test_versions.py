@@ -109,7 +109,7 @@ class VersionMatrix(unittest.TestCase):
             s.answer(box, IDYES)
             closing = s.answer_message_box(IDOK, caption="Setup canceled")
             self.assertEqual(closing.text, "Program will exit")
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.wait_exit(), 5)
             self.assertEqual(s.installed(), [], "every placed file is removed")
             # The subfolders were made by this run and go with it.
             self.assertFalse(os.path.exists(os.path.join(s.unix(DEFAULT_DIR), "pages")))

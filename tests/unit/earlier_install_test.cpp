@@ -67,3 +67,23 @@ TEST(EarlierInstallation, TheProposalAndTheDestinationAgreeOnEveryDirectory) {
         }
     }
 }
+
+TEST(EarlierInstall, VersionsCompareByTheirDottedNumbers) {
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"1.0", "1.0", 0},   {"1.0", "2.0", -1},  {"1.10", "1.9", 1},  {"1.9", "1.10", -1},
+        {"2", "2.0", 0},     {"2.0.0", "2", 0},   {"2.0.1", "2", 1},   {"1.0", "", 1},
+        {"", "", 0},         {"01.2", "1.2", 0},  {"1.2b", "1.2", 0},  {"1.x", "1.0", 0},
+        {"1..2", "1.0.2", 0}, {"3.0", "10.0", -1}, {"99999999999999999999.1", "99999999999999999999.2", -1},
+        {"1.0 beta", "1.0", 0},
+    };
+    for (const Case &c : cases) {
+        const int got = compareVersions(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ((compareVersions(c.b, c.a) > 0) - (compareVersions(c.b, c.a) < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+    EXPECT_EQ(compareVersions(nullptr, "0"), 0);
+    EXPECT_LT(compareVersions(nullptr, "0.1"), 0);
+}
