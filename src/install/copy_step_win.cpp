@@ -25,8 +25,6 @@ static constexpr int SPARE_ATTEMPTS = 64;
 
 // ---- the run's nonce ---------------------------------------------------------
 
-typedef BOOLEAN(WINAPI *RandomFunction)(PVOID buffer, ULONG length);
-
 static uint32_t mixBits(uint64_t value) {
     value ^= value >> 33;
     value *= 0xFF51AFD7ED558CCDull;
@@ -36,10 +34,10 @@ static uint32_t mixBits(uint64_t value) {
     return uint32_t(value);
 }
 
-// The platform's random numbers where it has them (advapi32 from XP on), and
-// always the performance counter, the tick count, the process and thread and
-// an address of this run, so that neither an earlier run nor another program
-// can tell the names in advance.
+// The platform's random numbers where it has them (advapi32 from XP on,
+// through the loader's table), and always the performance counter, the tick
+// count, the process and thread and an address of this run, so that neither an
+// earlier run nor another program can tell the names in advance.
 static uint32_t drawPlatformNonce() {
     static uint64_t drawn = 0;
     LARGE_INTEGER counter = {};
@@ -48,12 +46,8 @@ static uint32_t drawPlatformNonce() {
     state ^= mixBits(uint64_t(GetCurrentProcessId()) << 32 | GetCurrentThreadId());
     state ^= uint64_t(reinterpret_cast<uintptr_t>(&counter)) << 16;
     state += ++drawn * 0x9E3779B97F4A7C15ull;
-    HMODULE advapi = GetModuleHandleA("advapi32");
-    RandomFunction random =
-        advapi ? reinterpret_cast<RandomFunction>(reinterpret_cast<void (*)()>(GetProcAddress(advapi, "SystemFunction036")))
-               : nullptr;
     uint64_t platform = 0;
-    if (random && random(&platform, sizeof platform)) state ^= platform;
+    if (systemDll::SystemFunction036(&platform, sizeof platform)) state ^= platform;
     return mixBits(state);
 }
 

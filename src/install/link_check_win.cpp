@@ -8,24 +8,12 @@
 #include "state/file_gone_win.h"
 #include "state/constants.h"
 #include "state/lead_bytes.h"
+#include "state/system_dlls_win.h"
 #include "state/text.h"
 
-typedef DWORD(WINAPI *FinalPathFunction)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
-
-// Looked up, not imported: the 95 family and the early NT versions lack it,
-// and there only the attribute is tested.
-static FinalPathFunction finalPathFunction() {
-    static FinalPathFunction function = nullptr;
-    static bool looked = false;
-    if (!looked) {
-        looked = true;
-        HMODULE kernel = GetModuleHandleA("kernel32");
-        if (kernel)
-            function = reinterpret_cast<FinalPathFunction>(
-                reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
-    }
-    return function;
-}
+// Through the loader's table: the 95 family and the early NT versions lack
+// it, and there only the attribute is tested.
+static bool canResolvePaths() { return findSystemFunction(SYSTEM_FUNCTION_GetFinalPathNameByHandleA) != nullptr; }
 
 // The path an entry resolves to. Opening with no access reads nothing and is
 // refused by no other program's sharing.
@@ -33,7 +21,7 @@ static bool resolvedPath(const char *path, char *resolved, DWORD size) {
     HANDLE entry = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE) return false;
-    const DWORD length = finalPathFunction()(entry, resolved, size, 0);
+    const DWORD length = systemDll::GetFinalPathNameByHandleA(entry, resolved, size, 0);
     CloseHandle(entry);
     return length > 0 && length < size;
 }
@@ -42,7 +30,7 @@ bool isLinkEntry(const char *path) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return !isGoneError(GetLastError());
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    if (!finalPathFunction()) return false;
+    if (!canResolvePaths()) return false;
     char folder[COPY_PATH_SIZE];
     if (!copyText(folder, path)) return true;
     char *separator = lastSeparator(folder);

@@ -12,12 +12,15 @@ void startProgress(ProgressCount &count, int32_t barWidth, int32_t steps) {
     count.current = 1;
     // Long division to four decimal places; the remainder stays below steps,
     // so remainder * 10 cannot overflow for any step count the bar is given.
+    // Both are at least 0: the unsigned division is the same, and takes the
+    // compiler's unsigned helper, which the programs link anyway.
     count.increment[0] = barWidth / steps;
-    int32_t remainder = barWidth % steps;
+    uint32_t remainder = uint32_t(barWidth % steps);
     for (int k = 1; k < PROGRESS_DIGITS; ++k) {
-        int64_t scaled = int64_t(remainder) * 10;
-        count.increment[k] = int32_t(scaled / steps);
-        remainder = int32_t(scaled % steps);
+        const uint64_t scaled = uint64_t(remainder) * 10;
+        const uint64_t quotient = scaled / uint32_t(steps);
+        count.increment[k] = int32_t(quotient);
+        remainder = uint32_t(scaled - quotient * uint32_t(steps));
     }
     for (int32_t &digit : count.accumulator) digit = 0;
     count.fillRight = 0;

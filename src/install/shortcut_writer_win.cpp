@@ -5,7 +5,15 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include "install/copy_step_win.h"
+#include "install/link_check_win.h"
+#include "install/manifest.h"
+#include "install/shortcut_table.h"
+#include "state/constants.h"
+#include "state/file_gone_win.h"
+#include "state/path_join.h"
 #include "state/system_dlls_win.h"
+#include "state/windows_family.h"
 
 HRESULT failedCallStatus(DWORD lastError) {
     // HRESULT_FROM_WIN32(0) is S_OK: a call that failed without saying why
@@ -40,4 +48,49 @@ HRESULT writeShortcut(const char *targetPath, const char *linkPath, const char *
     }
     if (SUCCEEDED(initialised)) systemDll::CoUninitialize();
     return status;
+}
+
+// How many spare names a link tries before it gives up: each is new to the
+// folder, so only names someone else put there first are passed over.
+static constexpr int SHORTCUT_SPARE_ATTEMPTS = 16;
+
+// The spare file is made new (nothing stands at its name, not even a dangling
+// link) and then saved over: the save itself would write through a link.
+static bool makeSpareFile(char (&spare)[COPY_PATH_SIZE], const char *folder, int row) {
+    for (int attempt = 0; attempt < SHORTCUT_SPARE_ATTEMPTS; ++attempt) {
+        if (!manifestSparePath(spare, sizeof spare, folder, row, spareNonceSource(), SPARE_TEMPORARY)) return false;
+        const HANDLE file = CreateFileA(spare, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
+    }
+    return false;
+}
+
+// The spare file takes the link's name; on the 95 family a plain file at the
+// name goes first (never a link: the delete would reach what it points at).
+static bool giveSpareItsName(const char *spare, const char *linkPath) {
+    if (!isWindows95Family(GetVersion()))
+        return systemDll::MoveFileExA(spare, linkPath, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (isLinkEntry(linkPath) || (!DeleteFileA(linkPath) && !isGoneError(GetLastError()))) return false;
+    return MoveFileA(spare, linkPath) != FALSE;
+}
+
+ShortcutPlacement placeShortcut(int link, const char *folder, const char *targetPath) {
+    if (link < 0 || link >= SHORTCUT_COUNT) return SHORTCUT_FAILED;
+    const ShortcutRow &shortcut = shortcutRows[link];
+    const int row = shortcutTargetRows[link];
+    char linkPath[COPY_PATH_SIZE], spare[COPY_PATH_SIZE];
+    // The spare name is the folder's own only for a row of the installation directory.
+    if (manifestRowFolder(row) >= 0 || !joinDirect(linkPath, folder, shortcut.linkName)) return SHORTCUT_FAILED;
+    if (isLinkEntry(linkPath)) return SHORTCUT_REFUSED;
+    if (!makeSpareFile(spare, folder, row)) return SHORTCUT_FAILED;
+    const bool placed = !isLinkEntry(spare) && SUCCEEDED(writeShortcut(targetPath, spare, shortcut.description)) &&
+                        giveSpareItsName(spare, linkPath);
+    if (placed) return SHORTCUT_PLACED;
+    if (!isLinkEntry(spare)) DeleteFileA(spare);
+    return isLinkEntry(linkPath) ? SHORTCUT_REFUSED : SHORTCUT_FAILED;
 }

@@ -43,11 +43,21 @@ bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, c
     };
     if (!(outcome.registered & REGISTERED_UNINSTALL)) line("\n- %s", "the uninstall entry in the registry");
     if (!(outcome.registered & REGISTERED_APP_PATH)) line("\n- %s", "the application path entry in the registry");
-    if (!outcome.folderMade) line("\n- the shortcut folder %s", shortcutDir ? shortcutDir : "");
+    const char *folder = shortcutDir ? shortcutDir : "";
+    if (outcome.folderIsLink)
+        line("\n- the shortcuts in %s, which is a link (Setup does not write through it)", folder);
+    else if (!outcome.folderMade)
+        line("\n- the shortcut folder %s", folder);
     char names[80] = "";
     int missingShortcuts = 0;
     for (int row = 0; row < SHORTCUT_COUNT; ++row) {
-        if (outcome.shortcutWritten[row]) continue;
+        if (outcome.shortcutIsLink[row] && !outcome.folderIsLink) {
+            char linkPath[PATH_SIZE + 16];
+            if (!joinDirect(linkPath, folder, shortcutRows[row].linkName)) copyText(linkPath, shortcutRows[row].linkName + 1);
+            line("\n- the shortcut %s, as a link stands at that name (Setup does not write through it)", linkPath);
+            continue;
+        }
+        if (outcome.shortcutWritten[row] || outcome.folderIsLink) continue;
         if (missingShortcuts++) appendText(names, ", ");
         appendText(names, shortcutRows[row].linkName + 1);  // without its leading "\"
     }

@@ -31,9 +31,14 @@ struct FinishOutcome {
     unsigned registered;  // REGISTERED_* bits
     bool folderMade;      // the shortcut folder exists
     bool shortcutWritten[SHORTCUT_COUNT];
+    // Left alone because a link stands there (the folder one the setup named
+    // itself, not the folder the user typed), so nothing was written through it.
+    bool folderIsLink = false;
+    bool shortcutIsLink[SHORTCUT_COUNT] = {};
 };
 
-// The one warning that names what "Finnish" could not make. False when
+// The one warning that names what "Finnish" could not make, and each link it
+// left alone by its path, as the copy step names a row. False when
 // everything was made (dest is then emptied); the text is cut cleanly if it
 // outgrows dest.
 bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, const char *shortcutDir);

@@ -7,6 +7,8 @@
 #include <shlobj.h>
 
 #include "install/copy_step_win.h"
+#include "install/link_check_win.h"
+#include "install/manifest.h"
 #include "install/registration_details_win.h"
 #include "install/run_journal_win.h"
 #include <cstring>
@@ -117,8 +119,11 @@ static void answerSentMessages() {
 // run made it, then the registry, the shortcuts and the shell window. What
 // could not be made is named in one warning; the files are installed, so the
 // success message follows anyway. named: programsDir is the shortcut folder
-// itself already (typed into the box), not the folder it is made in.
-void finishInstallation(bool named) {
+// itself already (typed into the box), not the folder it is made in. typed:
+// the user typed that folder (or named it on the command line), and chose it
+// as it is, a link included; the folder the setup names inside the browsed
+// one may not be a link.
+void finishInstallation(bool named, bool typed) {
     FinishOutcome outcome = {};
     // From here on programsDir is the shortcut folder itself.
     if (!named) named = joinByLastChar(setup.programsDir, setup.programsDir, PRODUCT_NAME);
@@ -130,21 +135,26 @@ void finishInstallation(bool named) {
     if (named) {
         copyText(setup.shortcutDir, setup.programsDir);
         outcome.folderMade = isFolder(setup.shortcutDir);
-        for (int row = 0; row < SHORTCUT_COUNT; ++row) {
-            const ShortcutRow &shortcut = shortcutRows[row];
-            bool paths = joinDirect(setup.shortcutDir, setup.programsDir, shortcut.linkName) &&
-                         joinDirect(setup.targetPath, setup.installDir, shortcut.target);
+        outcome.folderIsLink = !typed && isLinkEntry(setup.shortcutDir);
+        for (int row = 0; row < SHORTCUT_COUNT && outcome.folderMade && !outcome.folderIsLink; ++row) {
+            if (!joinDirect(setup.targetPath, setup.installDir, shortcutRows[row].target)) continue;
             // Journaled before it is written, so that a roll-back or the uninstaller finds it.
-            paths = paths && appendJournalPath(JOURNAL_LINK, setup.shortcutDir, setup.targetPath);
-            outcome.shortcutWritten[row] =
-                paths && SUCCEEDED(writeShortcut(setup.targetPath, setup.shortcutDir, shortcut.description));
+            static char linkPath[PATH_SIZE];
+            if (!joinDirect(linkPath, setup.programsDir, shortcutRows[row].linkName) ||
+                !appendJournalPath(JOURNAL_LINK, linkPath, setup.targetPath))
+                continue;
+            const ShortcutPlacement placed = placeShortcut(row, setup.shortcutDir, setup.targetPath);
+            outcome.shortcutWritten[row] = placed == SHORTCUT_PLACED;
+            outcome.shortcutIsLink[row] = placed == SHORTCUT_REFUSED;
+            joinDirect(setup.shortcutDir, setup.programsDir, shortcutRows[row].linkName);
             logEvent("Link %s to %s: %s", setup.shortcutDir, setup.targetPath,
-                     outcome.shortcutWritten[row] ? "written" : "NOT written");
-            answerSentMessages();
+                     placed == SHORTCUT_PLACED ? "written" : placed == SHORTCUT_REFUSED ? "NOT written (a link)"
+                                                                                       : "NOT written");
             copyText(setup.shortcutDir, setup.programsDir);
+            answerSentMessages();
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
-        if (outcome.folderMade && !setup.silent) openShortcutFolder();
+        if (outcome.folderMade && !outcome.folderIsLink && !setup.silent) openShortcutFolder();
     } else {
         logEvent("No shortcut folder: its path does not fit");
     }
@@ -163,9 +173,10 @@ void finishInstallation(bool named) {
 // long for the state's buffers.
 static char typedFolder[PATH_SIZE + 2];
 
-// The longest link name a shortcut folder must leave room for.
+// The longest link name a shortcut folder must leave room for: each link is
+// written under a spare name first ("\~qsRRNNNNNN.tmp").
 static size_t longestLinkName() {
-    size_t longest = 0;
+    size_t longest = SPARE_NAME_LENGTH + 1;
     for (const ShortcutRow &row : shortcutRows) {
         const size_t length = textLength(row.linkName);
         if (length > longest) longest = length;
@@ -325,7 +336,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         }
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
-        finishInstallation(named);
+        finishInstallation(named, typed > 0);
         return 1;
     }
     askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);

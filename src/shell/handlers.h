@@ -75,5 +75,6 @@ void chooseSystemProgramsFolder();
 // -1: refused (logged).
 int takeGroupOption();
 // "Finnish": the shortcut folder, the registry, the links and the commit; named
-// as for takeGroupOption. Arms STEP_DONE.
-void finishInstallation(bool named);
+// as for takeGroupOption; typed: the folder was given as it is (typed, or on
+// the command line), so it may be a link. Arms STEP_DONE.
+void finishInstallation(bool named, bool typed);

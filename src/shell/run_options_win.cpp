@@ -105,7 +105,7 @@ void silentCopyNext() {
             failSilentCopy();
             return;
         }
-        finishInstallation(namedGroup);
+        finishInstallation(namedGroup, namedGroup);
         return;
     }
     if (!placeCopyRow(setup.copyIndex)) {

@@ -143,14 +143,12 @@ BARE_RUNTIME_FUNCTION unsigned long BARE_RUNTIME_NAME(strtoul)(const char *text,
 // crashes after new 64-bit arithmetic names the helper to add here.
 extern "C" {
 long long __divdi3(long long, long long);
-long long __divmoddi4(long long, long long, long long *);
 unsigned long long __udivdi3(unsigned long long, unsigned long long);
 void __chkstk_ms();
 }
 __attribute__((section(".rdata$bareRuntimeHelpers"))) extern const void *const bareRuntimeHelpers[];
 const void *const bareRuntimeHelpers[] = {
     reinterpret_cast<const void *>(__divdi3),
-    reinterpret_cast<const void *>(__divmoddi4),
     reinterpret_cast<const void *>(__udivdi3),
     reinterpret_cast<const void *>(__chkstk_ms),
 };

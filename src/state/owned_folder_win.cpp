@@ -75,6 +75,79 @@ bool runsOn64BitWindows() {
     return length && length < sizeof architecture;
 }
 
+// The shell's numbers and the environment's names of the system's folders,
+// in the order they are asked: two bytes a row, read by one loop (a row
+// takes less room in the program than a call). A row that names no number
+// takes the next name of FOLDER_VARIABLES.
+struct FolderSource {
+    uint8_t kind;   // a SystemFolderKind
+    uint8_t csidl;  // a folder the shell knows by number, or FROM_VARIABLE
+};
+constexpr uint8_t FROM_VARIABLE = 0xFF;
+static_assert(SYSTEM_FOLDER_KINDS <= 0xFF && CSIDL_PROGRAM_FILES_COMMONX86 < FROM_VARIABLE, "rows of two bytes");
+
+constexpr FolderSource SYSTEM_AND_PROGRAM_SOURCES[] = {
+    {SYSTEM_WINDOWS, CSIDL_WINDOWS},
+    {SYSTEM_SYSTEM, CSIDL_SYSTEM},
+    {SYSTEM_SYSTEM, CSIDL_SYSTEMX86},
+    {SYSTEM_WINDOWS, FROM_VARIABLE},
+    {SYSTEM_PROGRAM_FILES, CSIDL_PROGRAM_FILES},
+    {SYSTEM_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86},
+    {SYSTEM_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON},
+    {SYSTEM_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMONX86},
+};
+
+constexpr FolderSource PROFILE_AND_STARTUP_SOURCES[] = {
+    {SYSTEM_PROGRAM_FILES, FROM_VARIABLE},
+    {SYSTEM_PROGRAM_FILES, FROM_VARIABLE},
+    {SYSTEM_COMMON_FILES, FROM_VARIABLE},
+    {SYSTEM_COMMON_FILES, FROM_VARIABLE},
+
+    {SYSTEM_PROFILE, CSIDL_PROFILE},
+    {SYSTEM_PROFILE, FROM_VARIABLE},
+    {SYSTEM_ALL_USERS, CSIDL_COMMON_APPDATA},
+    {SYSTEM_ALL_USERS, FROM_VARIABLE},
+    {SYSTEM_ALL_USERS, FROM_VARIABLE},
+    {SYSTEM_ALL_USERS, FROM_VARIABLE},
+
+    // StartUp, the user's and all users'.
+    {SYSTEM_STARTUP, CSIDL_STARTUP},
+    {SYSTEM_STARTUP, CSIDL_COMMON_STARTUP},
+    {SYSTEM_STARTUP, CSIDL_ALTSTARTUP},
+    {SYSTEM_STARTUP, CSIDL_COMMON_ALTSTARTUP},
+};
+
+// The variables of the FROM_VARIABLE rows, in the order of the rows of both tables.
+constexpr char FOLDER_VARIABLES[] = "SystemRoot\0"
+                                    "ProgramFiles\0ProgramW6432\0CommonProgramFiles\0CommonProgramW6432\0"
+                                    "USERPROFILE\0ALLUSERSPROFILE\0ProgramData\0PUBLIC";
+
+template <size_t COUNT> constexpr int variableRows(const FolderSource (&sources)[COUNT]) {
+    int rows = 0;
+    for (const FolderSource &source : sources) rows += source.csidl == FROM_VARIABLE;
+    return rows;
+}
+constexpr int variableNames() {
+    int names = 1;
+    for (char c : FOLDER_VARIABLES) names += c == 0;
+    return names - 1;  // the closing zero ends the last name
+}
+static_assert(variableRows(SYSTEM_AND_PROGRAM_SOURCES) + variableRows(PROFILE_AND_STARTUP_SOURCES) == variableNames(),
+              "one name for every row without a number");
+
+// Asks the sources of the rows; variable walks FOLDER_VARIABLES along.
+void addFolders(SystemFolderList &list, const FolderSource *sources, size_t count, const char *&variable) {
+    for (const FolderSource *source = sources; source < sources + count; ++source) {
+        const SystemFolderKind kind = static_cast<SystemFolderKind>(source->kind);
+        if (source->csidl != FROM_VARIABLE) {
+            addShellFolder(list, kind, source->csidl);
+            continue;
+        }
+        addEnvironmentFolder(list, kind, variable);
+        while (*variable++) continue;
+    }
+}
+
 }  // namespace
 
 void gatherSystemFolders(SystemFolderList &list) {
@@ -84,40 +157,19 @@ void gatherSystemFolders(SystemFolderList &list) {
     if (length && length < sizeof path) add(list, SYSTEM_WINDOWS, path);
     length = GetSystemDirectoryA(path, sizeof path);
     if (length && length < sizeof path) add(list, SYSTEM_SYSTEM, path);
-    addShellFolder(list, SYSTEM_WINDOWS, CSIDL_WINDOWS);
-    addShellFolder(list, SYSTEM_SYSTEM, CSIDL_SYSTEM);
-    addShellFolder(list, SYSTEM_SYSTEM, CSIDL_SYSTEMX86);
-    addEnvironmentFolder(list, SYSTEM_WINDOWS, "SystemRoot");
-
-    addShellFolder(list, SYSTEM_PROGRAM_FILES, CSIDL_PROGRAM_FILES);
-    addShellFolder(list, SYSTEM_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86);
-    addShellFolder(list, SYSTEM_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON);
-    addShellFolder(list, SYSTEM_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMONX86);
+    const char *variable = FOLDER_VARIABLES;
+    addFolders(list, SYSTEM_AND_PROGRAM_SOURCES, sizeof SYSTEM_AND_PROGRAM_SOURCES / sizeof *SYSTEM_AND_PROGRAM_SOURCES, variable);
     static const REGSAM views[] = {0, KEY_WOW64_64KEY};
     const int viewCount = runsOn64BitWindows() ? 2 : 1;
     for (int view = 0; view < viewCount; ++view) {
         addRegistryFolder(list, SYSTEM_PROGRAM_FILES, HKEY_LOCAL_MACHINE, CURRENT_VERSION, views[view], "ProgramFilesDir");
         addRegistryFolder(list, SYSTEM_COMMON_FILES, HKEY_LOCAL_MACHINE, CURRENT_VERSION, views[view], "CommonFilesDir");
     }
-    addEnvironmentFolder(list, SYSTEM_PROGRAM_FILES, "ProgramFiles");
-    addEnvironmentFolder(list, SYSTEM_PROGRAM_FILES, "ProgramW6432");
-    addEnvironmentFolder(list, SYSTEM_COMMON_FILES, "CommonProgramFiles");
-    addEnvironmentFolder(list, SYSTEM_COMMON_FILES, "CommonProgramW6432");
-
-    addShellFolder(list, SYSTEM_PROFILE, CSIDL_PROFILE);
-    addEnvironmentFolder(list, SYSTEM_PROFILE, "USERPROFILE");
-    addShellFolder(list, SYSTEM_ALL_USERS, CSIDL_COMMON_APPDATA);
-    addEnvironmentFolder(list, SYSTEM_ALL_USERS, "ALLUSERSPROFILE");
-    addEnvironmentFolder(list, SYSTEM_ALL_USERS, "ProgramData");
-    addEnvironmentFolder(list, SYSTEM_ALL_USERS, "PUBLIC");
-
-    // StartUp, the user's and all users', and the 95 family's without profiles
+    addFolders(list, PROFILE_AND_STARTUP_SOURCES, sizeof PROFILE_AND_STARTUP_SOURCES / sizeof *PROFILE_AND_STARTUP_SOURCES,
+               variable);
+    // StartUp as the registry names it, and the 95 family's without profiles
     // below the Windows directory (where the shortcut page's own fallback puts
     // the Start Menu).
-    addShellFolder(list, SYSTEM_STARTUP, CSIDL_STARTUP);
-    addShellFolder(list, SYSTEM_STARTUP, CSIDL_COMMON_STARTUP);
-    addShellFolder(list, SYSTEM_STARTUP, CSIDL_ALTSTARTUP);
-    addShellFolder(list, SYSTEM_STARTUP, CSIDL_COMMON_ALTSTARTUP);
     addRegistryFolder(list, SYSTEM_STARTUP, HKEY_CURRENT_USER, SHELL_FOLDERS, 0, "Startup");
     addRegistryFolder(list, SYSTEM_STARTUP, HKEY_LOCAL_MACHINE, SHELL_FOLDERS, 0, "Common Startup");
     length = GetWindowsDirectoryA(path, sizeof path);

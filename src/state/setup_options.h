@@ -47,7 +47,7 @@ bool readOptions(const char *arguments, SetupOptions *options);
 constexpr char OPTION_LIST_TEXT[] =
     "Setup options:\n"
     "/S\tinstall without any window, with the directory and Start Menu folder Setup proposes\n"
-    "/D=directory\tthe installation directory, such as /D=\"C:\\Program files\\Quelt\"\n"
+    "/D=directory\tthe installation directory, such as /D=\"C:\\Program files\\" DESCRIBED_NAME "\"\n"
     "/G=folder\tthe Start Menu folder: a name in the Programs folder, or a whole path\n"
     "/LOG=file\twrite a log of the run to the file\n"
     "/?\tshow this list";

@@ -11,12 +11,6 @@ struct FunctionRow {
     const char *name;
 };
 
-enum FunctionSlot {
-#define SYSTEM_FUNCTION_SLOT(dll, name, failure) SLOT_##name,
-    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_SLOT)
-#undef SYSTEM_FUNCTION_SLOT
-};
-
 const char *const dllFiles[SYSTEM_DLL_COUNT] = {
 #define SYSTEM_DLL_FILE(id, file) file,
     SYSTEM_DLLS(SYSTEM_DLL_FILE)
@@ -49,10 +43,33 @@ template <typename Result, typename... Arguments> struct StandIn<Result(WINAPI *
     }
 };
 
+// Volatile, so that the compiler cannot fold the empty list into the code:
+// the test switch is the bytes of the image.
+volatile char loaderSwitch[LOADER_SWITCH_SIZE] = LOADER_SWITCH_MARKER;
+
+// Whether the test switch names this function.
+bool switchedMissing(const char *name) {
+    const int start = sizeof LOADER_SWITCH_MARKER - 1;
+    for (int at = start; at < LOADER_SWITCH_SIZE && loaderSwitch[at];) {
+        while (at < LOADER_SWITCH_SIZE && loaderSwitch[at] == ' ') ++at;
+        int length = 0;
+        while (at + length < LOADER_SWITCH_SIZE && loaderSwitch[at + length] && loaderSwitch[at + length] != ' ')
+            ++length;
+        if (length > 0 && lstrlenA(name) == length) {
+            bool same = true;
+            for (int i = 0; i < length && same; ++i) same = loaderSwitch[at + i] == name[i];
+            if (same) return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
 }  // namespace
 
 FARPROC findSystemFunction(int slot) {
     if (slot < 0 || slot >= SYSTEM_FUNCTION_COUNT) return nullptr;
+    if (switchedMissing(functionRows[slot].name)) return nullptr;
     const HMODULE module = systemDllModule(functionRows[slot].dll);
     return module ? GetProcAddress(module, functionRows[slot].name) : nullptr;
 }
@@ -62,7 +79,7 @@ FARPROC findSystemFunction(int slot) {
 namespace systemDll {
 #define SYSTEM_FUNCTION_DEFINITION(dll, name, failure)                                             \
     decltype(&::name) name =                                                                     \
-        StandIn<decltype(&::name)>::first<&systemDll::name, SLOT_##name, failure>;
+        StandIn<decltype(&::name)>::first<&systemDll::name, SYSTEM_FUNCTION_##name, failure>;
 SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_DEFINITION)
 #undef SYSTEM_FUNCTION_DEFINITION
 }  // namespace systemDll
@@ -72,21 +89,14 @@ void restrictDllSearch() {
     static bool done;
     if (done) return;
     done = true;
-    // Looked up, not imported: the 95 family, NT 4 and Windows 2000 have
-    // neither, XP and Vista without the update only the second.
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (!kernel) return;
-    using SetDefaultDirectories = BOOL(WINAPI *)(DWORD);
-    using SetDirectory = BOOL(WINAPI *)(LPCSTR);
-    const auto setDefault = reinterpret_cast<SetDefaultDirectories>(
-        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    // Through the table, whose KERNEL32 is the one already in the process:
+    // the 95 family, NT 4 and Windows 2000 have neither, XP and Vista
+    // without the update only the second.
+    if (systemDll::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         searchRestricted = true;
         return;
     }
-    const auto setDirectory =
-        reinterpret_cast<SetDirectory>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDllDirectoryA")));
-    if (setDirectory) setDirectory("");
+    systemDll::SetDllDirectoryA("");
 }
 
 HMODULE systemDllModule(SystemDll dll) {

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <lzexpand.h>
+#include <ntsecapi.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -18,14 +19,26 @@
 // process before a program's imports are looked at, and ADVAPI32 is on that
 // family's KnownDLLs list. Every other DLL is a KnownDLL on some releases and
 // not on others (COMCTL32 on none, LZ32 not from Windows 7 on), so a copy
-// beside the program or in the current directory would win:
-// those are loaded here, by full path, and never imported.
+// beside the program or in the current directory would win: those are loaded
+// here, by full path, and never imported. ADVAPI32 and
+// KERNEL32 stand here for the functions looked up in them. MSIMG32 and
+// UXTHEME have no function here: the system's DLLs load them by bare name
+// after the programs have started (the window manager loads the theme DLL as
+// it draws the first window, and the theme DLL imports MSIMG32 delayed, which
+// ignores the search restriction on some platforms); where the search cannot
+// be restricted at all, such a load looks beside the program first. Loaded
+// here first, and first of all (loading COMCTL32 makes the window manager
+// load the theme DLL), they are what those loads find. Either may be missing
+// (the 95 family has no UXTHEME): the load is then simply not made.
 #define SYSTEM_DLLS(D)               \
+    D(UXTHEME, "uxtheme.dll")        \
+    D(MSIMG32, "msimg32.dll")        \
     D(COMCTL32, "comctl32.dll")      \
     D(KERNEL32, "kernel32.dll")      \
     D(LZ32, "lz32.dll")              \
     D(OLE32, "ole32.dll")            \
-    D(SHELL32, "shell32.dll")
+    D(SHELL32, "shell32.dll")        \
+    D(ADVAPI32, "advapi32.dll")
 
 // Every function taken from those DLLs: its DLL, its name as the system's
 // headers declare it, and what a call answers when the DLL or the function is
@@ -33,6 +46,9 @@
 // LZ32 everywhere: the NT family has them in KERNEL32 too, the 95 family only
 // in LZ32. SHGetSpecialFolderPathA arrived with the 4.71 shell, MoveFileExA is
 // missing from the 95 family: both may be missing, and the callers take that failure.
+// SetDefaultDllDirectories and GetFinalPathNameByHandleA arrived with Vista
+// (the first with an update), SetDllDirectoryA with XP SP1, SystemFunction036
+// (the platform's random numbers) with XP.
 #define SYSTEM_FUNCTIONS(F)                                \
     F(COMCTL32, InitCommonControls, 0)                     \
     F(COMCTL32, ImageList_Create, nullptr)                 \
@@ -46,7 +62,11 @@
     F(OLE32, CoUninitialize, 0)                            \
     F(SHELL32, ShellExecuteA, nullptr)                     \
     F(SHELL32, ShellExecuteExA, FALSE)                     \
-    F(SHELL32, SHGetSpecialFolderPathA, FALSE)
+    F(SHELL32, SHGetSpecialFolderPathA, FALSE)             \
+    F(KERNEL32, SetDefaultDllDirectories, FALSE)           \
+    F(KERNEL32, SetDllDirectoryA, FALSE)                   \
+    F(KERNEL32, GetFinalPathNameByHandleA, 0)              \
+    F(ADVAPI32, SystemFunction036, FALSE)
 
 // Call sites write systemDll::ImageList_Create(...). Each pointer starts at a
 // stand-in that loads the DLL and looks the function up on the first call,
@@ -83,7 +103,22 @@ HMODULE systemDllModule(SystemDll dll);
 
 // Row slot of the function table (0 to SYSTEM_FUNCTION_COUNT - 1) as its DLL
 // has it, null when missing: what the first call of that row finds.
-#define SYSTEM_FUNCTION_ONE(dll, name, failure) +1
-constexpr int SYSTEM_FUNCTION_COUNT = 0 SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_ONE);
-#undef SYSTEM_FUNCTION_ONE
+// Callers that must tell "missing" from a failed call ask with
+// SYSTEM_FUNCTION_<name>.
+enum SystemFunctionSlot {
+#define SYSTEM_FUNCTION_SLOT(dll, name, failure) SYSTEM_FUNCTION_##name,
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_SLOT)
+#undef SYSTEM_FUNCTION_SLOT
+    SYSTEM_FUNCTION_COUNT
+};
 FARPROC findSystemFunction(int slot);
+
+// The test switch, so that the fallbacks of older systems run on a newer one:
+// a function of the table named in the image after LOADER_SWITCH_MARKER
+// (names separated by blanks) is answered as missing. A built image holds the
+// marker and nothing after it, so no shipped program reaches the switch: only
+// a changed copy of the image does, and whoever can change the image can
+// change its code as well. The end-to-end suite and the loader's tests write
+// the names into copies of the programs.
+#define LOADER_SWITCH_MARKER "loader test switch, missing:"
+constexpr int LOADER_SWITCH_SIZE = 160;

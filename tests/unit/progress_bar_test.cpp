@@ -121,3 +121,20 @@ TEST(ProgressBar, PercentTextIsCentredWithHalvesTruncatedTowardZero) {
     const Case cases[] = {{438, 7, 216}, {438, 24, 207}, {100, 15, 43}, {0, 7, -3}, {0, 8, -4}, {21, 21, 0}};
     for (const Case &c : cases) EXPECT_EQ(percentTextLeft(c.barWidth, c.textWidth), c.left) << c.barWidth << "/" << c.textWidth;
 }
+
+// The step width's decimal places for step counts whose remainder times ten
+// no longer fits 32 bits, against long division done with signed 64 bits.
+TEST(ProgressBar, StepWidthDigitsHoldForStepCountsUpToTheLargest) {
+    const int32_t cases[][2] = {{438, 23}, {1, 3}, {439, 440}, {INT32_MAX, 7}, {INT32_MAX - 1, INT32_MAX},
+                                {1000, 300000000}, {214748365, 214748366}, {5, INT32_MAX}};
+    for (const auto &pair : cases) {
+        ProgressCount count{};
+        startProgress(count, pair[0], pair[1]);
+        int64_t remainder = pair[0] % pair[1];
+        EXPECT_EQ(count.increment[0], pair[0] / pair[1]);
+        for (int k = 1; k < PROGRESS_DIGITS; ++k) {
+            EXPECT_EQ(count.increment[k], int32_t(remainder * 10 / pair[1])) << pair[0] << "/" << pair[1] << " digit " << k;
+            remainder = remainder * 10 % pair[1];
+        }
+    }
+}

@@ -96,6 +96,21 @@ TEST(ShortcutPage, TheWarningNamesEachMissingPiece) {
     ASSERT_TRUE(buildFinishWarning(text, sizeof text, oneShortcut, folder));
     EXPECT_STREQ(text, "The program files are installed, but Setup could not create:\n- the shortcut Uninstall.lnk");
 
+    // A link at a name is named by its path, each on its line, apart from
+    // the shortcuts that failed otherwise.
+    FinishOutcome linked = {REGISTERED_ALL, true, {false, false, true}, false, {true, false, false}};
+    ASSERT_TRUE(buildFinishWarning(text, sizeof text, linked, folder));
+    EXPECT_STREQ(text, "The program files are installed, but Setup could not create:"
+                       "\n- the shortcut C:\\windows\\Start Menu\\Programs\\Quelt\\Quelt.lnk, as a link stands at "
+                       "that name (Setup does not write through it)\n- the shortcut Uninstall.lnk");
+
+    // A folder that is a link holds none of the three; it is named once.
+    FinishOutcome linkedFolder = {REGISTERED_ALL, true, {false, false, false}, true, {}};
+    ASSERT_TRUE(buildFinishWarning(text, sizeof text, linkedFolder, folder));
+    EXPECT_STREQ(text, "The program files are installed, but Setup could not create:"
+                       "\n- the shortcuts in C:\\windows\\Start Menu\\Programs\\Quelt, which is a link (Setup does "
+                       "not write through it)");
+
     // A long folder in a small buffer is cut, still terminated.
     char small[40];
     EXPECT_TRUE(buildFinishWarning(small, sizeof small, noFolder, folder));

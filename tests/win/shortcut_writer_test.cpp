@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "install/copy_step_win.h"
+#include "install/shortcut_table.h"
 #include "install/shortcut_writer_win.h"
 
 namespace {
@@ -149,6 +151,61 @@ TEST_F(ShortcutWriter, AThreadInitialisedForAnotherApartmentKeepsItsInitialisati
     CoUninitialize();
     CoUninitialize();
     EXPECT_TRUE(comIsUninitialised());
+}
+
+namespace {
+uint32_t nextSpareNonce;
+uint32_t countingSpareNonce() { return nextSpareNonce++; }
+
+std::string readAll(const std::string &path) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void writeAll(const std::string &path, const std::string &bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+}  // namespace
+
+// Each link goes in under a spare name of its folder and is renamed into
+// place: whatever stands at a spare name the writer tries (another file, a
+// folder) stays as it was and the next name is tried; a file at the link's
+// own name is replaced whole; no spare file is left.
+TEST_F(ShortcutWriter, ALinkIsPlacedUnderASpareNameThatNothingStoodAtAndRenamedIntoPlace) {
+    uint32_t (*const platformNonce)() = spareNonceSource;
+    spareNonceSource = countingSpareNonce;
+    nextSpareNonce = 0x200;
+    const std::string quelt = folder + shortcutRows[0].linkName;
+    const std::string takenFile = folder + "\\~qs16000200.tmp", takenFolder = folder + "\\~qs16000201.tmp";
+    writeAll(takenFile, "another program's file");
+    ASSERT_TRUE(CreateDirectoryA(takenFolder.c_str(), nullptr));
+    writeAll(quelt, "an earlier file at the link's name");
+
+    EXPECT_EQ(placeShortcut(0, folder.c_str(), "C:\\Quelt\\quelt.exe"), SHORTCUT_PLACED);
+    EXPECT_EQ(readAll(takenFile), "another program's file");
+    EXPECT_TRUE(GetFileAttributesA(takenFolder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    LinkContents contents = readLink(quelt);
+    ASSERT_TRUE(contents.loaded);
+    EXPECT_EQ(contents.target, "C:\\Quelt\\quelt.exe");
+    EXPECT_EQ(contents.description, shortcutRows[0].description);
+    EXPECT_FALSE(fileExists(folder + "\\~qs16000202.tmp")) << "the spare name it took is gone with the rename";
+    EXPECT_EQ(nextSpareNonce, 0x203u) << "two names were passed over";
+
+    // The other two, into a folder that is not there: failed, nothing left.
+    for (int link = 1; link < SHORTCUT_COUNT; ++link)
+        EXPECT_EQ(placeShortcut(link, (folder + "\\missing").c_str(), "C:\\Quelt\\x"), SHORTCUT_FAILED);
+    EXPECT_EQ(placeShortcut(SHORTCUT_COUNT, folder.c_str(), "C:\\Quelt\\x"), SHORTCUT_FAILED);
+    RemoveDirectoryA(takenFolder.c_str());
+    spareNonceSource = platformNonce;
 }
 
 TEST(ShortcutWriterStatus, AFailedConversionIsAFailureEvenWithoutAnErrorCode) {

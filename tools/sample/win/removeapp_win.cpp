@@ -15,6 +15,7 @@
 #include "install/registration_details.h"
 #include "install/run_journal.h"
 #include "product/uninstall_plan.h"
+#include "product/wininit_lines.h"
 #include "state/absolute_dir.h"
 #include "state/constants.h"
 #include "state/file_gone_win.h"
@@ -343,16 +344,9 @@ bool writeWininit() {
         if (!read || got >= sizeof content - 1) return false;
     }
     content[got] = 0;
-    // The header's line, matched in either case at the start of a line.
-    const char *insertAt = nullptr;
-    for (const char *at = content; *at; ++at) {
-        if ((at == content || at[-1] == '\n') && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, at, 8, "[rename]", 8) == CSTR_EQUAL) {
-            insertAt = at + 8;
-            while (*insertAt && *insertAt != '\n') ++insertAt;
-            if (*insertAt) ++insertAt;
-            break;
-        }
-    }
+    // The header's line, within the bytes read (a NUL among them ends the text).
+    const ptrdiff_t body = renameSectionBody(content, lstrlenA(content));
+    const char *insertAt = body >= 0 ? content + body : nullptr;
     updated[0] = 0;
     if (insertAt) {
         const size_t head = static_cast<size_t>(insertAt - content);
@@ -378,18 +372,13 @@ bool writeWininit() {
 }
 
 // Leaves a file or an empty folder to the next restart: MoveFileExA on the
-// NT family (looked up: the 95 family has none), WININIT.INI on the 95 family.
+// NT family (through the loader's table: the 95 family has none), WININIT.INI on the 95 family.
 bool removeAtRestart(const char *path) {
     if (ninetyFive) {
         queueForWininit(path);
         return true;
     }
-    typedef BOOL(WINAPI * MoveFileExFunction)(const char *, const char *, DWORD);
-    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-    MoveFileExFunction moveFileEx =
-        kernel ? reinterpret_cast<MoveFileExFunction>(reinterpret_cast<void *>(GetProcAddress(kernel, "MoveFileExA")))
-               : nullptr;
-    return moveFileEx && moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return systemDll::MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
 }
 
 // Files copied from a CD keep its read-only attribute, which refuses the
