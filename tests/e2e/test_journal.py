@@ -234,6 +234,12 @@ class OneRunAtATime(unittest.TestCase):
             self.assertEqual(box.text, BUSY_SETUP)
             s.answer(box, IDOK)
             self.assertEqual(s.wait_exit(30), SETUP_NOT_STARTED)
+            # A silent one shows no box (it would hold the process open) and logs why.
+            s.start_setup("/S /LOG=C:\\busy.log", exe="D:\\SETUP.EXE")
+            self.assertEqual(s.wait_exit(60), SETUP_NOT_STARTED)
+            with open(os.path.join(s.prefix, "drive_c", "busy.log"), encoding="latin-1") as log:
+                self.assertIn("another setup of the product or its uninstaller runs", log.read())
+            os.remove(os.path.join(s.prefix, "drive_c", "busy.log"))
             s.check_unchanged(before)
             self.assertEqual(spare_files(s.base()), backups, "nothing the running setup needs is lost")
 
