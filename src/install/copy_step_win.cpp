@@ -225,6 +225,7 @@ static void settleCompleteJournal() {
         const JournalEntry &entry = journalEntryAt(place);
         if (entry.kind == JOURNAL_ASIDE && fileHoldsBytes(entry.other, entry.size, entry.crc)) removeFile(entry.other);
         if (entry.kind == JOURNAL_TEMPORARY && isPlainFile(entry.path)) removeFile(entry.path);
+        if (entry.kind == JOURNAL_KEY) settleKeyChange(entry);
     }
     removeJournal();
 }
@@ -264,6 +265,10 @@ static bool undoEntry(const JournalEntry &entry, char *unremoved, size_t size) {
         listUnremovedFile(unremoved, size, entry.other);
         return false;
     }
+    case JOURNAL_KEY:
+        undoKeyChange(entry);
+        logEvent("Put back the key %s as it was", entry.path);
+        return true;
     case JOURNAL_FOLDER:
         // Only an empty folder goes; one that stays is kept in the journal
         // only while something kept lies in it (undoJournal decides).

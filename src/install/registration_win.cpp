@@ -6,6 +6,7 @@
 
 #include "install/registration.h"
 #include "install/registration_details_win.h"
+#include "install/run_journal_win.h"
 #include "state/path_join.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
@@ -48,7 +49,9 @@ unsigned registerProduct() {
         return 0;
     if (!joinDirect(setup.targetPath, setup.installDir, UNINSTALLER_NAME)) setup.targetPath[0] = 0;
     unsigned registered = 0;
-    const bool uninstallWritten = createEntry(base, UNINSTALL_SUBKEY, UNINSTALL_ENTRY, false);
+    // Each key is journaled before it is written, so that a roll-back or the
+    // next run puts it back as it was.
+    const bool uninstallWritten = journalKeyChange(UNINSTALL_KEY_PATH) && createEntry(base, UNINSTALL_SUBKEY, UNINSTALL_ENTRY, false);
     // The details follow the four values; a missing detail counts as a missing entry.
     if (uninstallWritten && writeUninstallDetails(base, setup.installDir)) registered |= REGISTERED_UNINSTALL;
     RegCloseKey(base);
@@ -56,7 +59,7 @@ unsigned registerProduct() {
     HKEY appPaths = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, APP_PATHS_KEY, 0, KEY_READ | KEY_WRITE, &appPaths) != ERROR_SUCCESS)
         return registered;
-    if (createEntry(appPaths, APP_PATH_SUBKEY, APP_PATH_ENTRY, true)) registered |= REGISTERED_APP_PATH;
+    if (journalKeyChange(APP_PATH_KEY_PATH) && createEntry(appPaths, APP_PATH_SUBKEY, APP_PATH_ENTRY, true)) registered |= REGISTERED_APP_PATH;
     RegCloseKey(appPaths);
     return registered;
 }

@@ -24,6 +24,7 @@ bool kindFields(uint8_t kind, KindFields &fields) {
     case JOURNAL_PLACED: fields = {true, false, true}; return true;
     case JOURNAL_LINK: fields = {true, true, false}; return true;
     case JOURNAL_COMPLETE: fields = {false, false, false}; return true;
+    case JOURNAL_KEY: fields = {true, true, true}; return true;
     default: return false;
     }
 }

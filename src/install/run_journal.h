@@ -23,6 +23,8 @@ enum JournalKind : uint8_t {
     JOURNAL_PLACED = 5,     // path: a row's file the run places; size, crc: the bytes placed
     JOURNAL_LINK = 6,       // path: a link the run writes; other: its target
     JOURNAL_COMPLETE = 7,   // the run is complete: its record is written, what is aside may go
+    JOURNAL_KEY = 8,        // path: a key below HKEY_LOCAL_MACHINE the run writes; other: the key its
+                            // earlier values are saved in; size: 1 when it existed before the run
 };
 
 struct JournalEntry {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "state/file_gone_win.h"
+#include "state/text.h"
 
 const char *journalKeyPath = JOURNAL_KEY_PATH;
 
@@ -148,3 +149,123 @@ bool takeRunMutex() {
     }
     return true;  // held by the process until it ends
 }
+
+// ---- keys the run writes --------------------------------------------------------
+
+namespace {
+
+// The value that says a saved copy is whole; it is never put back.
+constexpr char SAVED_WHOLE_VALUE[] = "Saved whole";
+
+// Copies every value of from to to; false when one cannot be read or written.
+bool copyValues(HKEY from, HKEY to, bool skipMarker) {
+    static char name[256];
+    static BYTE data[RECORD_BYTE_LIMIT + 512];
+    for (DWORD index = 0;; ++index) {
+        DWORD nameSize = sizeof name, type = 0, dataSize = sizeof data;
+        const LONG result = RegEnumValueA(from, index, name, &nameSize, nullptr, &type, data, &dataSize);
+        if (result == ERROR_NO_MORE_ITEMS) return true;
+        if (result != ERROR_SUCCESS) return false;
+        if (skipMarker && lstrcmpiA(name, SAVED_WHOLE_VALUE) == 0) continue;
+        if (RegSetValueExA(to, name, 0, type, data, dataSize) != ERROR_SUCCESS) return false;
+    }
+}
+
+// Deletes every value of key (the first one again and again, as the
+// enumeration shifts).
+void clearValues(HKEY key) {
+    static char name[256];
+    for (int guard = 0; guard < 4096; ++guard) {
+        DWORD nameSize = sizeof name;
+        if (RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return;
+        if (RegDeleteValueA(key, name) != ERROR_SUCCESS) return;
+    }
+}
+
+HKEY createKey(const char *path) {
+    HKEY key = nullptr;
+    char noClass[] = "";
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+HKEY openKey(const char *path, REGSAM access) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &key) != ERROR_SUCCESS) return nullptr;
+    return key;
+}
+
+void removeSavedKey(const char *path) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+    RegFlushKey(HKEY_LOCAL_MACHINE);
+}
+
+// A saved key's path that no entry of the journal names yet.
+bool freeSavedPath(char (&dest)[JOURNAL_PATH_SIZE]) {
+    for (int number = length; number < JOURNAL_ENTRY_LIMIT * 2; ++number) {
+        if (!formatText(dest, "%s saved %04d", journalKeyPath, number)) return false;
+        bool named = false;
+        for (int place = 0; place < length && !named; ++place)
+            named = entries[place].kind == JOURNAL_KEY && lstrcmpiA(entries[place].other, dest) == 0;
+        if (!named) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool journalKeyChange(const char *keyPath) {
+    static char savedPath[JOURNAL_PATH_SIZE];
+    if (!freeSavedPath(savedPath)) return false;
+    HKEY live = openKey(keyPath, KEY_QUERY_VALUE);
+    const bool existed = live != nullptr;
+    // The entry comes first: a copy that an ended run left half made is
+    // found through it and goes; the key is not written before the copy is whole.
+    if (!appendJournalPath(JOURNAL_KEY, keyPath, savedPath, existed ? 1 : 0)) {
+        if (live) RegCloseKey(live);
+        return false;
+    }
+    if (!existed) return true;
+    removeSavedKey(savedPath);
+    HKEY saved = createKey(savedPath);
+    bool whole = saved && copyValues(live, saved, false);
+    static const BYTE one[] = {1};
+    whole = whole && RegSetValueExA(saved, SAVED_WHOLE_VALUE, 0, REG_BINARY, one, sizeof one) == ERROR_SUCCESS &&
+            RegFlushKey(saved) == ERROR_SUCCESS;
+    if (saved) RegCloseKey(saved);
+    RegCloseKey(live);
+    if (!whole) {
+        removeSavedKey(savedPath);
+        dropLastJournalEntry();
+    }
+    return whole;
+}
+
+void undoKeyChange(const JournalEntry &entry) {
+    if (entry.size == 0) {
+        // The run made the key: it goes (it holds values only).
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, entry.path);
+        RegFlushKey(HKEY_LOCAL_MACHINE);
+        removeSavedKey(entry.other);
+        return;
+    }
+    HKEY saved = openKey(entry.other, KEY_QUERY_VALUE);
+    const bool whole = saved && RegQueryValueExA(saved, SAVED_WHOLE_VALUE, nullptr, nullptr, nullptr, nullptr) ==
+                                    ERROR_SUCCESS;
+    // A copy that is not whole: the run was ended before it wrote the key.
+    if (whole) {
+        HKEY live = createKey(entry.path);
+        if (live) {
+            clearValues(live);
+            copyValues(saved, live, true);
+            RegFlushKey(live);
+            RegCloseKey(live);
+        }
+    }
+    if (saved) RegCloseKey(saved);
+    removeSavedKey(entry.other);
+}
+
+void settleKeyChange(const JournalEntry &entry) { removeSavedKey(entry.other); }

@@ -37,6 +37,17 @@ void removeJournal();
 // when this run made it; a folder that exists is no error and is not journaled.
 bool makeJournaledFolder(const char *path, SECURITY_ATTRIBUTES *security);
 
+// Journals that this run writes the key at keyPath below HKEY_LOCAL_MACHINE,
+// before it is written: whether it existed, and a copy of its values in a
+// key of the journal's own, whole before the entry counts. False (the key
+// must not be written) when the journal or the copy cannot be written.
+bool journalKeyChange(const char *keyPath);
+// Puts a journaled key back as it was before the run: its saved values in
+// place of the run's, or no key when the run made it. The saved copy goes.
+void undoKeyChange(const JournalEntry &entry);
+// The run is complete: the saved copy of a journaled key goes.
+void settleKeyChange(const JournalEntry &entry);
+
 // Takes the run mutex; false when another setup or the uninstaller holds it.
 // The mutex is held until the process ends.
 bool takeRunMutex();

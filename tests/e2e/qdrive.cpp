@@ -930,6 +930,44 @@ int cmdKill() {
     return WaitForSingleObject(process, 5000) == WAIT_OBJECT_0 ? OK : FAILED;
 }
 
+// Ends the target from outside the moment a key below HKEY_LOCAL_MACHINE is
+// there (and, with --value and --equals, holds that text): a look a thousand
+// times a second, quicker than the target's next step.
+int cmdKillWhen(const Args &args) {
+    if (args.positional.empty()) return USAGE;
+    HANDLE process = targetHandle();
+    if (!process) return FAILED;
+    const std::string path = args.positional[0];
+    const char *value = args.get("--value");
+    const char *equals = args.get("--equals", "");
+    const DWORD limit = timeoutMs(args, 60);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HKEY key = nullptr;
+        bool there = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+        if (there && value) {
+            char text[512] = "";
+            DWORD type = 0, size = sizeof text - 1;
+            there = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE *>(text), &size) ==
+                        ERROR_SUCCESS &&
+                    type == REG_SZ && lstrcmpA(text, equals) == 0;
+        }
+        if (key) RegCloseKey(key);
+        if (there) {
+            TerminateProcess(process, 255);
+            if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) return FAILED;
+            out("killed\n");
+            return OK;
+        }
+        if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+            out("error\tthe target ended first\n");
+            return FAILED;
+        }
+        if (GetTickCount() - start >= limit) return FAILED;
+        Sleep(1);
+    }
+}
+
 int cmdAttach(const Args &args) {
     if (!args.positional.empty()) targetExe = args.positional[0];
     if (targetProcess) CloseHandle(targetProcess);
@@ -1053,6 +1091,7 @@ bool randomWalkCommand(const std::string &command, const Args &args, int &rc) {
 void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
+        "  killwhen KEY [--value NAME --equals TEXT] [--timeout S]   (kill once the HKLM key is there)\n"
         "  windows [--class C] [--title T] [--owner H] [--not H,H] [--hidden]\n"
         "  wait    (same filters) [--timeout S] [--gone]        waitgone H [--timeout S]\n"
         "  controls H [ID]   text H [ID]   rect H [ID]   focus [H]\n"
@@ -1109,6 +1148,7 @@ int run(const std::vector<std::string> &words) {
     else if (command == "start") rc = cmdStart(args);
     else if (command == "waitexit") rc = cmdWaitExit(args);
     else if (command == "kill") rc = cmdKill();
+    else if (command == "killwhen") rc = cmdKillWhen(args);
     else if (command == "attach") rc = cmdAttach(args);
     else if (command == "warmup") rc = cmdWarmup();
     else if (command == "drives") rc = cmdDrives();

@@ -20,8 +20,13 @@ EXIT_PARTS_LEFT, EXIT_CANCELLED = 3, 4
 # The setup's exit codes: another setup running, and a run cancelled after the copy began.
 SETUP_NOT_STARTED, SETUP_CANCELLED_COPY = 1, 5
 # Where a run is ended: while the copy page shows a row, while it writes the files to the disk
-# (or just after, when that is quicker than the look), or on the shortcut page.
-END_POINTS = (0, 5, 16, 23, "flush", "shortcut page")
+# (or just after, when that is quicker than the look), on the shortcut page, or after "Finnish"
+# while it writes the uninstall entry (before the links).
+END_POINTS = (0, 5, 16, 23, "flush", "shortcut page", "registration")
+# The uninstall entry below HKEY_LOCAL_MACHINE, and the name an earlier installation's entry is
+# given here, so that the entry a roll-back puts back is seen to be the earlier one.
+UNINSTALL_SUBKEY = UNINSTALL_KEY.split("\\", 1)[1]
+EARLIER_NAME = "Quelt (an earlier build)"
 
 
 class Journaled(Again):
@@ -36,6 +41,13 @@ class Journaled(Again):
         if point == "shortcut page":
             self.to_shortcut_page_of_run()
             rc, rows = self.driver.call("kill")
+            self.test.assertEqual(rc, 0, rows)
+        elif point == "registration":
+            # Ended the moment the entry names the product, before its other values and the links.
+            page = self.to_shortcut_page_of_run()
+            self.post_key(page.hwnd, "Enter")
+            rc, rows = self.driver.call("killwhen", UNINSTALL_SUBKEY, "--value", "DisplayName", "--equals", "Quelt",
+                                        "--timeout", "60", wait=90)
             self.test.assertEqual(rc, 0, rows)
         elif point == "flush":
             self.end_at(len(LINES))
@@ -69,6 +81,8 @@ def kill_case(earlier, point, then):
             if earlier:
                 s.complete()
                 s.mark_earlier_installation()
+                if point == "registration":
+                    s.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayName", "/d", EARLIER_NAME, "/f")
                 s.again()
             before = snapshot(s)
             s.end(point)
@@ -88,8 +102,8 @@ def kill_case(earlier, point, then):
 
 class EndedRuns(unittest.TestCase):
     """The kill matrix: on a fresh machine and over an earlier installation, SETUP.EXE ended at
-    rows 0, 5, 16 and 23, in the flush and on the shortcut page, then a cancelled or a completed
-    run."""
+    rows 0, 5, 16 and 23, in the flush, on the shortcut page and while "Finnish" writes the
+    uninstall entry, then a cancelled or a completed run."""
 
 
 for _earlier in (False, True):
