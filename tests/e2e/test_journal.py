@@ -207,6 +207,28 @@ class RecordOfPaths(unittest.TestCase):
                 self.assertNotEqual(s.reg_query(APP_PATH_KEY), {})
 
 
+class LinkedInstallation(unittest.TestCase):
+    def test_an_installation_folder_that_is_a_link_keeps_everything_behind_it_and_the_entry(self):
+        with Journaled(self) as s:
+            s.complete()
+            base = s.base()
+            real = base + " behind the link"
+            os.rename(base, real)
+            os.symlink(real, base)
+            before = snapshot(s)
+            s.start_setup("/S", exe=INSTALL_DIR + "\\removeapp.exe")
+            self.assertEqual(s.wait_exit(90), EXIT_PARTS_LEFT)
+            def installation(files):
+                return {path: facts for path, facts in files.items() if path.startswith("Quelt")}
+            files_before, _ = before
+            files_after, _ = snapshot(s)
+            self.assertEqual(installation(files_after), installation(files_before), "nothing behind the link is touched")
+            self.assertTrue(os.path.islink(base))
+            self.assertTrue(os.path.isfile(os.path.join(real, "removeapp.exe")), "the uninstaller stays")
+            self.assertNotEqual(s.uninstall_key(), {})
+            self.assertNotEqual(s.reg_query(APP_PATH_KEY), {})
+
+
 class WhatCannotBeUndone(unittest.TestCase):
     def test_a_placed_file_held_at_the_cancel_is_named_once_and_the_next_run_takes_it_back(self):
         with Journaled(self) as s:
