@@ -26,6 +26,15 @@
 
 namespace {
 
+// Every test process of this executable journals under a key of its own: the
+// product's key is the uninstaller tests' to plant, and an uninstaller beside
+// a test that runs the copy would otherwise find an ended setup there.
+const bool journalOfThisProcess = [] {
+    static std::string key = "SOFTWARE\\Quelt setup journal process " + std::to_string(GetCurrentProcessId());
+    journalKeyPath = key.c_str();
+    return true;
+}();
+
 // ---- files -----------------------------------------------------------------
 
 std::string readFile(const std::string &path) {
@@ -303,8 +312,13 @@ bool isReadOnly(const std::string &path) {
 class CopyStep : public ::testing::Test {
 protected:
     std::string root, medium, install;
+    HANDLE turn = nullptr;
 
     void SetUp() override {
+        // A run of the copy touches the machine's product entries and journal,
+        // which the uninstaller and registration tests beside it read: take turns.
+        turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+        WaitForSingleObject(turn, INFINITE);
         // The journal of this test process, apart from those of tests beside it.
         static std::string journalKey = "SOFTWARE\\Quelt setup journal test " + std::to_string(GetCurrentProcessId());
         journalKeyPath = journalKey.c_str();
@@ -332,6 +346,8 @@ protected:
     void TearDown() override {
         removeTree(root);
         removeJournal();
+        ReleaseMutex(turn);
+        CloseHandle(turn);
     }
 
     void makeSubfolders() const {

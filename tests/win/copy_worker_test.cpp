@@ -14,6 +14,7 @@
 #include "dialog_finder.h"
 #include "install/copy_step_win.h"
 #include "install/copy_worker_win.h"
+#include "install/run_journal_win.h"
 #include "install/manifest.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
@@ -167,8 +168,18 @@ HWND mainWindow() {
 class CopyWorker : public ::testing::Test {
 protected:
     std::string root, medium, install;
+    HANDLE turn = nullptr;
 
     void SetUp() override {
+        // A run of the copy touches the machine's product entries and journal,
+        // which the uninstaller and registration tests beside it read: take turns.
+        turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
+        WaitForSingleObject(turn, INFINITE);
+        // The journal of this test process: the product's own key is read by
+        // the uninstaller tests beside it, which would see an ended setup.
+        static std::string journalKey = "SOFTWARE\\Quelt setup journal worker test " + std::to_string(GetCurrentProcessId());
+        journalKeyPath = journalKey.c_str();
+        removeJournal();
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof temp, temp);
         root = std::string(temp) + "quelt-worker-" + std::to_string(GetCurrentProcessId());
@@ -198,6 +209,9 @@ protected:
         CloseHandle(jobReached);
         CloseHandle(jobReleased);
         removeTree(root);
+        removeJournal();
+        ReleaseMutex(turn);
+        CloseHandle(turn);
     }
 
     // Opens the copy page as the sequencer does, with job held, and runs the
