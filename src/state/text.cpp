@@ -72,7 +72,7 @@ static size_t formatBounded(char *dest, size_t size, const char *format, va_list
             put(sink, *at);
             continue;
         }
-        const char *const spec = at++;
+        const char *const conversion = at++;
         bool left = false, zeros = false;
         for (;; ++at) {
             if (*at == '-') left = true;
@@ -143,7 +143,7 @@ static size_t formatBounded(char *dest, size_t size, const char *format, va_list
         default:
             // Not a conversion of this formatter: written as it stands.
             if (!*at) --at;
-            putText(sink, spec, static_cast<size_t>(at - spec + 1));
+            putText(sink, conversion, static_cast<size_t>(at - conversion + 1));
             continue;
         }
         const size_t used = (sign ? 1 : 0) + leadingZeros + bodyLength;
