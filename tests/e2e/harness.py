@@ -26,6 +26,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -51,8 +52,40 @@ def _product():
 # the generated sample, whose own files the sample's checks may look into).
 PRODUCT = _product()
 REQUIRED_KB = PRODUCT.get("required_kb", 0)
+# Every name the setup takes from the description, as the scenarios look for it: the display
+# name (the proposed folders, the keys, the first link, the shell's folder window) and the texts
+# the setup builds around it.
+NAME = PRODUCT.get("name", "")
+PROPOSED_DIR = "C:\\Program files\\" + NAME
+UNINSTALL_SUBKEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + NAME
+UNINSTALL_KEY = "HKLM\\" + UNINSTALL_SUBKEY
+APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + NAME
+JOURNAL_KEY = "HKLM\\Software\\" + NAME + " setup journal"
+LINK_NAME = NAME + ".lnk"
+SUCCESS_TEXT = NAME + " software was successfully installed"
+PAYLOAD_FOLDER_PREFIX = NAME + "Setup."
 IS_SAMPLE_PRODUCT = PRODUCT.get("sample", False)
 NOT_THE_SAMPLE = "SKIPPED: checks the sample product's own programs; this build installs a vendor's product folder"
+
+
+def _own_uninstaller():
+    """Whether the staged removeapp.exe is the setup's uninstaller (its question is in it), not
+    a vendor's program of that name."""
+    try:
+        with open(os.path.join(GEN, "originals", "removeapp.exe"), "rb") as f:
+            return b" and all of its components?" in f.read()
+    except OSError:
+        return False
+
+
+OWN_UNINSTALLER = _own_uninstaller()
+# The programs a scenario starts that only the sample's (or the setup's own) files hold: a
+# scenario that starts one of another product is skipped there, saying why.
+NOT_OUR_PROGRAM = {"removeapp.exe": None if OWN_UNINSTALLER else
+                   "SKIPPED: runs removeapp.exe, which in this product folder is the vendor's program, not the "
+                   "setup's uninstaller",
+                   "quelt.exe": None if IS_SAMPLE_PRODUCT else
+                   "SKIPPED: runs quelt.exe, whose window the scenarios know only in the sample product"}
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WM_CLOSE, WM_COMMAND, WM_TIMER = 0x0010, 0x0111, 0x0113
@@ -579,6 +612,9 @@ class Session:
         if exe is None:
             exe = "D:\\SETUP.EXE" if hasattr(self, "medium_dir") else "Z:" + os.path.join(DIST, "SETUP.EXE").replace(
                 "/", "\\")
+        not_ours = NOT_OUR_PROGRAM.get(exe.replace("/", "\\").rsplit("\\", 1)[-1].lower())
+        if not_ours:
+            raise unittest.SkipTest(not_ours)
         words = ["start", exe, arguments]
         if cwd:
             words += ["--cwd", cwd]

@@ -32,6 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import ARTIFACTS, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, E2EError, Session, ensure_template, hx  # noqa: E402
+from harness import LINK_NAME, NAME, SUCCESS_TEXT  # noqa: E402
 
 ORIGINALS = os.path.join(GEN, "originals")
 MAX_ACTIONS = 40          # random actions per walk; then the walk only finishes
@@ -39,7 +40,6 @@ FINISH_ACTIONS = 60       # actions allowed for finishing (the copy page's waits
 WALK_SECONDS = 240        # the whole run, start to exit, on a loaded machine
 EXIT_SECONDS = 20         # after the last closing message is answered
 
-SUCCESS_TEXT = "Quelt software was successfully installed"
 FAILURE_TEXT = ("An error was ocured.\nYou can send me an email on: " + PRODUCT["support"] +
                 "\nwith your error message for a instruction how to setup this progam")
 # The exit codes each ending may give: installed (6: a part failed, as a warning said), the copy
@@ -64,7 +64,7 @@ INSTALLED = (["pages\\text%02d.tx_" % n for n in range(1, 13)] +
               "removeapp.exe", "frames.dat", "audio\\clips.dat", "audio\\theme.mp3", "playmp3.dll"])
 SUBFOLDERS = {"pages", "audio"}
 PAYLOAD_LEFT = ("text11.tx_", "text12.tx_")
-SHORTCUT_FILES = ("quelt.lnk", "uninstall.lnk", "readme.lnk")
+SHORTCUT_FILES = (LINK_NAME.lower(), "uninstall.lnk", "readme.lnk")
 
 # Folder names a user may type: ordinary ones, and the hostile ones the setup must refuse.
 # (95 characters at C:\Program files make a directory of 112, 99 the longest name the edit keeps.)
@@ -227,8 +227,8 @@ WINE_KEY_NOISE = [
     # the shell's window on the shortcut folder keeps its view settings
     re.compile(r"^software\\microsoft\\windows\\currentversion\\explorer\\advanced$", re.I),
 ]
-PRODUCT_KEY = re.compile(r"^software\\microsoft\\windows( nt)?\\currentversion\\(uninstall\\quelt|app paths\\quelt)$",
-                         re.I)
+PRODUCT_KEY = re.compile(r"^software\\microsoft\\windows( nt)?\\currentversion\\(uninstall|app paths)\\%s$"
+                         % re.escape(NAME), re.I)
 PRODUCT_PARENT = re.compile(r"^software\\microsoft\\windows( nt)?\\currentversion\\(uninstall|app paths)$", re.I)
 # Files Wine and its shell write for their own use: none were seen; a folder's own time changes
 # when its entries do, and the entries are judged themselves.
@@ -259,7 +259,7 @@ class Walk:
         self.failures = []           # broken rules
         self.closings = {}           # closing message box -> its ending
         self.boxes_seen = {}         # box hwnd -> (caption, text)
-        self.folder_name = "Quelt"   # the browser's folder-name edit as last seen
+        self.folder_name = NAME   # the browser's folder-name edit as last seen
         self.install_dir = None      # the destination page's directory as its box last showed it
         self.shortcut_dir = None     # the shortcut page's folder as its box last showed it
         self.next_accepted = None    # the directory in use once "Next" was taken
@@ -752,10 +752,11 @@ class Walk:
                         return reg_string(raw)
             return None
 
-        expected = {("uninstall\\\\quelt$", "Progdir"): directory,
-                    ("uninstall\\\\quelt$", "UninstallString"): (directory or "") + "\\removeapp.exe",
-                    ("uninstall\\\\quelt$", "Scdir"): self.shortcut_dir,
-                    ("app paths\\\\quelt$", "Path"): directory}
+        own = re.escape(NAME.lower()) + "$"
+        expected = {("uninstall\\\\" + own, "Progdir"): directory,
+                    ("uninstall\\\\" + own, "UninstallString"): (directory or "") + "\\removeapp.exe",
+                    ("uninstall\\\\" + own, "Scdir"): self.shortcut_dir,
+                    ("app paths\\\\" + own, "Path"): directory}
         for (pattern, name), want in expected.items():
             got = value(pattern, name)
             if name == "UninstallString" and got and got.startswith('"') and got.endswith('"'):

@@ -1,11 +1,12 @@
 #!/bin/bash
 # Runs every end-to-end scenario (tests/e2e/test_*.py) against the setup medium DIST.
 # Each scenario has its own Wine prefix and X screen, so several run at once (E2E_JOBS).
-#   tests/e2e/run-all.sh DIST [TEST_ID_PATTERN]
+#   tests/e2e/run-all.sh DIST [TEST_ID_PATTERNS]
+# TEST_ID_PATTERNS: substrings separated by blanks; a scenario runs when its id holds one of them.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-dist=$(cd "${1:?usage: run-all.sh DIST [PATTERN]}" && pwd)
+dist=$(cd "${1:?usage: run-all.sh DIST [PATTERNS]}" && pwd)
 pattern=${2:-}
 export QUELT_DIST=$dist
 export QUELT_DRIVER=${QUELT_DRIVER:-$root/build/win/tests/e2e/qdrive.exe}
@@ -29,7 +30,7 @@ start=$(date +%s)
 cd "$here"
 mapfile -t ids < <(python3 - "$pattern" <<'PY'
 import sys, unittest
-pattern = sys.argv[1]
+patterns = sys.argv[1].split()
 def walk(suite):
     for t in suite:
         if isinstance(t, unittest.TestSuite):
@@ -38,7 +39,7 @@ def walk(suite):
             yield t.id()
 suite = unittest.defaultTestLoader.discover(".", pattern="test_*.py", top_level_dir=".")
 for i in walk(suite):
-    if pattern in i:
+    if not patterns or any(p in i for p in patterns):
         print(i)
 PY
 )

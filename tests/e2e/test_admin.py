@@ -7,13 +7,15 @@ import unittest
 import zlib
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES, Session
+from harness import NAME, PROPOSED_DIR, UNINSTALL_KEY, LINK_NAME, PRODUCT
 from test_copy import CHECKS, ROWS, damage_payload, mount_tmpfs, read
 from test_shortcut import COMMON_PROGRAMS, Installing
 
 APP_PATHS = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths"
-UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
-DEFAULT_DIR = "C:\\Program files\\Quelt"
-SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
+DEFAULT_DIR = PROPOSED_DIR
+SHORTCUT_DIR = COMMON_PROGRAMS + "\\" + NAME
+# A version newer than this setup's: its last number ten more.
+NEWER_VERSION = ".".join(PRODUCT["version"].split(".")[:-1] + [str(int(PRODUCT["version"].split(".")[-1]) + 10)])
 LOG = "C:\\Temp\\quelt.log"
 IDC_DIRECTORY, IDC_SHORTCUT_DIR = 101, 101
 WM_COMMAND, EXIT_COMMAND = 0x0111, 300
@@ -89,10 +91,10 @@ class Silent(unittest.TestCase):
             s.check_rows(self, DEFAULT_DIR)
             s.check_installed(self, SHORTCUT_DIR)
             events = s.log_events()
-            self.assertTrue(events[0].startswith("Quelt Setup "), events[0])
+            self.assertTrue(events[0].startswith(NAME + " Setup "), events[0])
             log_says(self, events, "Options: /S /LOG=", "Source directory: D:\\",
                      "Destination: %s (proposed)" % DEFAULT_DIR, "Registry value Progdir = " + DEFAULT_DIR,
-                     "Link %s\\Quelt.lnk to %s\\quelt.exe: written" % (SHORTCUT_DIR, DEFAULT_DIR))
+                     "Link %s\\%s to %s\\quelt.exe: written" % (SHORTCUT_DIR, LINK_NAME, DEFAULT_DIR))
             placed = [e for e in events if e.startswith("Placed ")]
             self.assertEqual(len(placed), 24)
             size, crc = CHECKS[16]
@@ -160,7 +162,7 @@ class Silent(unittest.TestCase):
             self.assertEqual(s.machine(), before)
             events = s.log_events()
             log_says(self, events, "In use: %s\\quelt.exe" % DEFAULT_DIR,
-                     "Refused: Setup cannot replace these files while they are in use. Close Quelt")
+                     "Refused: Setup cannot replace these files while they are in use. Close " + NAME)
             self.assertFalse(any(e.startswith("Placed ") for e in events))
             self.assertEqual(events[-1], "The run ends; exit code 3")
 
@@ -186,7 +188,7 @@ class Silent(unittest.TestCase):
         with Admin(self) as s:
             code, _ = s.run_silent("/S")
             self.assertEqual(code, INSTALLED)
-            s.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "1.10", "/f")
+            s.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", NEWER_VERSION, "/f")
             exe = os.path.join(s.unix_path(DEFAULT_DIR), "quelt.exe")
             with open(exe, "wb") as f:
                 f.write(b"the newer quelt.exe")
@@ -194,7 +196,8 @@ class Silent(unittest.TestCase):
             code, seen = s.run_silent("/S /LOG=%s" % LOG)
             self.assertEqual((code, seen), (REFUSED, []))
             self.assertEqual(s.machine(), before)
-            log_says(self, s.log_events(), "A newer version of Quelt (1.10) is installed in %s." % DEFAULT_DIR,
+            log_says(self, s.log_events(),
+                     "A newer version of %s (%s) is installed in %s." % (NAME, NEWER_VERSION, DEFAULT_DIR),
                      "Refused: a newer version is installed")
 
             s.start_setup("")
@@ -202,8 +205,9 @@ class Silent(unittest.TestCase):
             page = s.next_page("Next")
             s.key(page.hwnd, "Enter")
             box = s.wait_message_box(caption="Question", timeout=30)
-            self.assertEqual(box.text, "A newer version of Quelt (1.10) is installed in %s. This setup installs "
-                                       "version 1.0.\nInstall the older version over it anyway?" % DEFAULT_DIR)
+            self.assertEqual(box.text, "A newer version of %s (%s) is installed in %s. This setup installs "
+                                       "version %s.\nInstall the older version over it anyway?"
+                             % (NAME, NEWER_VERSION, DEFAULT_DIR, PRODUCT["version"]))
             self.assertEqual(sorted(box.buttons), [IDYES, IDNO])
             self.assertEqual(s.focus(box.hwnd).id, IDNO, "No is the default")
             s.answer(box, IDNO)
@@ -319,7 +323,8 @@ class Wizard(unittest.TestCase):
             code, seen = s.run_silent("/S /LOG=%s" % LOG)
             self.assertEqual((code, seen), (INSTALLED_PARTLY, []))
             s.check_rows(self, DEFAULT_DIR)
-            self.assertEqual(sorted(os.listdir(s.unix_path(SHORTCUT_DIR))), ["Quelt.lnk", "Readme.lnk", "Uninstall.lnk"])
+            self.assertEqual(sorted(os.listdir(s.unix_path(SHORTCUT_DIR))),
+                             sorted([LINK_NAME, "Readme.lnk", "Uninstall.lnk"]))
             events = s.log_events()
             log_says(self, events, "Part of the installation failed: The program files are installed, but Setup could "
                                    "not create: - the application path entry in the registry")

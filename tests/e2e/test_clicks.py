@@ -9,6 +9,7 @@ import os
 import unittest
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES
+from harness import NAME, PROPOSED_DIR, LINK_NAME, SUCCESS_TEXT
 from test_shortcut import COMMON_PROGRAMS, UNINSTALL_KEY, Installing
 
 BROWSE = 100
@@ -16,8 +17,8 @@ FOLDER_NAME = 105
 EXISTS = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
 NO_DIRECTORY = "You forget to select a directory"
 CANCELLED = ("Setup canceled", "Program will exit")
-SUCCESS = ("Setup", "Quelt software was successfully installed")
-INSTALL_DIR = "C:\\Program files\\Quelt"
+SUCCESS = ("Setup", SUCCESS_TEXT)
+INSTALL_DIR = PROPOSED_DIR
 
 
 class Clicking(Installing):
@@ -49,7 +50,7 @@ class Clicking(Installing):
 
 
 def existing_product_folder(s):
-    os.makedirs(os.path.join(s.prefix, "drive_c", "Program Files", "Quelt"))
+    os.makedirs(os.path.join(s.prefix, "drive_c", "Program Files", NAME))
 
 
 def unmakeable_shortcut_folder(s):
@@ -57,7 +58,7 @@ def unmakeable_shortcut_folder(s):
     # comes before the success message.
     folder = s.unix_path(COMMON_PROGRAMS)
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "Quelt"), "w") as f:
+    with open(os.path.join(folder, NAME), "w") as f:
         f.write("not a folder\n")
 
 
@@ -82,7 +83,7 @@ class AgreementAndDestination(unittest.TestCase):
             s.clicks(browser.hwnd, IDOK, IDOK)
             s.one_box(self, "Warning", NO_DIRECTORY, IDOK)
             self.assertEqual(len(s.windows(cls="#32770", title="Setup - directory")), 1, "one browser")
-            s.set_text(browser.hwnd, FOLDER_NAME, "Quelt")
+            s.set_text(browser.hwnd, FOLDER_NAME, NAME)
             s.clicks(browser.hwnd, IDCANCEL, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
             s.no_window_owned_by(self, page, "nothing is left over the page")
@@ -127,13 +128,13 @@ class ExistingFolder(unittest.TestCase):
                 s.seen.append(shortcut)
                 shortcut = s.next_page("Finnish", timeout=60)
             self.assertTrue(s.installed_in(INSTALL_DIR))
-            self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR + "\\Quelt")), "the name was added once")
+            self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR + "\\" + NAME)), "the name was added once")
 
             s.clicks(shortcut.hwnd, IDOK, IDOK)
             self.assertTrue(s.wait_gone(shortcut.hwnd, 10))
-            s.close_shell_window("Quelt")
+            s.close_shell_window(NAME)
             s.close_run(self, SUCCESS)
-            s.check_installed(self, COMMON_PROGRAMS + "\\Quelt")
+            s.check_installed(self, COMMON_PROGRAMS + "\\" + NAME)
 
     def test_next_then_cancel_asks_only_whether_to_use_the_folder(self):
         with Clicking(self, prepare=existing_product_folder) as s:
@@ -161,10 +162,10 @@ class ShortcutPage(unittest.TestCase):
 
             # Finnish then Cancel, with a warning up in between: one finish, no question.
             s.clicks(page.hwnd, IDOK, IDCANCEL)
-            folder = COMMON_PROGRAMS + "\\Quelt"
+            folder = COMMON_PROGRAMS + "\\" + NAME
             s.one_box(self, "Setup warning", "The program files are installed, but Setup could not create:"
                                              "\n- the shortcut folder " + folder +
-                      "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk", IDOK)
+                      "\n- the shortcuts " + LINK_NAME + ", Uninstall.lnk, Readme.lnk", IDOK)
             self.assertIsNone(s.message_box(timeout=0, caption="Confirmation"))
             s.close_run(self, SUCCESS, 6)
             self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", folder)})
@@ -177,4 +178,4 @@ class ShortcutPage(unittest.TestCase):
             s.answer(warning, IDOK)
             self.assertIsNone(s.message_box(timeout=0, caption="Setup warning"), "one warning")
             s.close_run(self, SUCCESS, 6)
-            self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", COMMON_PROGRAMS + "\\Quelt")})
+            self.assertEqual(s.reg_query(UNINSTALL_KEY, "Scdir"), {"Scdir": ("REG_SZ", COMMON_PROGRAMS + "\\" + NAME)})

@@ -14,10 +14,11 @@ import time
 import unittest
 
 from harness import DIST, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, REQUIRED_KB, Session, hx
+from harness import NAME, PROPOSED_DIR, PAYLOAD_FOLDER_PREFIX
 IDRETRY = 4
 
 ORIGINALS = os.path.join(GEN, "originals")
-DEFAULT_DIR = "C:\\Program files\\Quelt"
+DEFAULT_DIR = PROPOSED_DIR
 COPY_LINE, PROGRESS = 101, 214
 QUESTION = "Are you sure you want to cancel the setup?\nAll installed files will be removed."
 FAILURE = ("An error was ocured.\nYou can send me an email on: " + PRODUCT["support"] +
@@ -110,13 +111,13 @@ class Copying(Session):
         self.test.assertIn(root, names)
         self.combo_pick(browser.hwnd, 104, names.index(root))
         deadline = time.monotonic() + 5
-        while self.text(browser.hwnd, 102) != root + "Quelt" and time.monotonic() < deadline:
+        while self.text(browser.hwnd, 102) != root + NAME and time.monotonic() < deadline:
             time.sleep(0.05)
         self.click(browser.hwnd, IDOK)
         self.test.assertTrue(self.wait_gone(browser.hwnd, 5))
-        while self.text(destination.hwnd, 101) != root + "Quelt" and time.monotonic() < deadline:
+        while self.text(destination.hwnd, 101) != root + NAME and time.monotonic() < deadline:
             time.sleep(0.05)
-        self.test.assertEqual(self.text(destination.hwnd, 101), root + "Quelt")
+        self.test.assertEqual(self.text(destination.hwnd, 101), root + NAME)
 
     def browse_into(self, destination, parent, name):
         """In the folder browser, goes into the folder parent of the one shown and types the
@@ -377,14 +378,14 @@ class Failures(unittest.TestCase):
             info = os.statvfs(folder)
             with open(os.path.join(folder, "filler"), "wb") as f:
                 f.write(b"\0" * (info.f_bavail * info.f_frsize))
-            placed = [row for row, (_, dest) in enumerate(ROWS) if os.path.exists(os.path.join(folder, "Quelt", dest))]
+            placed = [row for row, (_, dest) in enumerate(ROWS) if os.path.exists(os.path.join(folder, NAME, dest))]
             s.answer(box, IDNO)
             report = s.message_box(caption="Error", timeout=30)
             self.assertIsNotNone(report, "placed before: %s, on the drive now: %s" % (placed, sorted(
                 os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names)))
             self.assertTrue(report.text.startswith("Unable to copy a file:\nFrom="), report.text)
             failing = [row for row, (_, dest) in enumerate(ROWS)
-                       if report.text.endswith("To=T:\\Quelt\\%s\nProgram will exit" % dest.replace("/", "\\"))]
+                       if report.text.endswith("To=T:\\%s\\%s\nProgram will exit" % (NAME, dest.replace("/", "\\")))]
             self.assertEqual(len(failing), 1, report.text)
             s.answer(report, IDOK)
             s.answer_message_box(IDOK, caption="Setup error")
@@ -392,9 +393,9 @@ class Failures(unittest.TestCase):
             self.assertEqual(failing[0], len(placed), "the first row after the question fails")
             self.assertLess(len(placed), 24)
             for _, dest in ROWS:
-                self.assertFalse(os.path.exists(os.path.join(folder, "Quelt", dest)), "the rows placed go again")
-            self.assertEqual(leftovers(os.path.join(folder, "Quelt")), [], "no empty or temporary file remains")
-            self.assertFalse(os.path.exists(os.path.join(folder, "Quelt", ROWS[failing[0]][1])))
+                self.assertFalse(os.path.exists(os.path.join(folder, NAME, dest)), "the rows placed go again")
+            self.assertEqual(leftovers(os.path.join(folder, NAME)), [], "no empty or temporary file remains")
+            self.assertFalse(os.path.exists(os.path.join(folder, NAME, ROWS[failing[0]][1])))
 
 
 class ReadOnlyMedium(unittest.TestCase):
@@ -437,7 +438,7 @@ def payload_traces(session):
     found = []
     for folder, dirs, files in os.walk(os.path.join(session.drive_c, "users")):
         found += [os.path.join(folder, n) for n in files if n in names]
-        found += [os.path.join(folder, n) for n in dirs if n.startswith("QueltSetup.")]
+        found += [os.path.join(folder, n) for n in dirs if n.startswith(PAYLOAD_FOLDER_PREFIX)]
     return found
 
 
@@ -476,7 +477,7 @@ def damage_payload(setup_exe, row, kind):
         f.write(data)
 
 
-def older_installation(session, directory="Program Files/Quelt"):
+def older_installation(session, directory="Program Files/" + NAME):
     base = os.path.join(session.prefix, "drive_c", directory)
     for _, dest in ROWS:
         os.makedirs(os.path.dirname(os.path.join(base, dest)), exist_ok=True)
@@ -536,7 +537,7 @@ class OverAnEarlierInstallation(unittest.TestCase):
             rc, rows = session.driver.call("hold", DEFAULT_DIR + "\\quelt.exe")
             self.assertEqual(rc, 0, rows)
 
-        in_use = ("Setup cannot replace these files while they are in use. Close Quelt and every program that "
+        in_use = ("Setup cannot replace these files while they are in use. Close " + NAME + " and every program that "
                   "uses these files, then choose Retry:\n" + DEFAULT_DIR + "\\quelt.exe")
         with Copying(self, prepare=older_installation, before_start=hold_quelt_exe, fails_early=True) as s:
             box = s.wait_message_box(caption="Setup", timeout=30)

@@ -9,6 +9,7 @@ import time
 import unittest
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES, REQUIRED_KB, ROOT, E2EError, Session
+from harness import NAME, PROPOSED_DIR, UNINSTALL_KEY
 
 SHOTS = os.path.join(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts")), "e2e-screens")
 
@@ -17,7 +18,6 @@ NO_SPACE = ("You do not have enough Free disk space on this drive for installati
             "remove some other program-s to free more disk space.")
 EXISTS = "Directory allready exsist or disk isn't writeable.\nContinue with installation anyway"
 NOT_READY = "The drive is not ready. Insert a disk into the drive or choose another drive."
-UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
 LABEL = re.compile(r"^ Available: (\d+) KB, Required: %d KB$" % REQUIRED_KB)
 
 # Controls of the page ("IDD_DIR") and of the browser ("IDD_BROWSE").
@@ -107,8 +107,8 @@ class Destination(Session):
         items, _ = self.combo_items(self.browser.hwnd, DRIVE_BOX)
         index = [i.text for i in items].index(root)
         self.combo_pick(self.browser.hwnd, DRIVE_BOX, index)
-        line = wait_until(self.path_line, root + "Quelt")
-        if line != root + "Quelt":
+        line = wait_until(self.path_line, root + NAME)
+        if line != root + NAME:
             raise E2EError("picking %s left the path line at %r" % (root, line))
 
     def after_next_goes_to_copy(self, test):
@@ -138,7 +138,7 @@ def near(measured_kb, path, before_kb):
 class OpeningThePage(unittest.TestCase):
     def test_proposes_program_files_and_focuses_next(self):
         with Destination(self) as s:
-            self.assertEqual(s.edit(), "C:\\Program files\\Quelt")
+            self.assertEqual(s.edit(), PROPOSED_DIR)
             controls = {c.id: c for c in s.controls(s.page.hwnd)}
             self.assertEqual([controls[i].text for i in (1, 2, BROWSE)], ["Next", "Cancel", "Browse"])
             focus = s.focus(s.page.hwnd)
@@ -150,13 +150,13 @@ class OpeningThePage(unittest.TestCase):
             shutil.rmtree(s.program_files)
 
         with Destination(self, remove_program_files) as s:
-            self.assertEqual(s.edit(), "C:\\Quelt")
+            self.assertEqual(s.edit(), "C:\\" + NAME)
 
 
 class FolderBrowser(unittest.TestCase):
     @staticmethod
     def folders(s):
-        for name in ("Alpha", "Quelt", ".cache", "Alpha\\Inner"):
+        for name in ("Alpha", NAME, ".cache", "Alpha\\Inner"):
             os.makedirs(os.path.join(s.program_files, *name.split("\\")), exist_ok=True)
         with open(os.path.join(s.program_files, "notes.txt"), "w") as f:
             f.write("not a folder\n")
@@ -170,61 +170,61 @@ class FolderBrowser(unittest.TestCase):
             self.assertIn("C:\\", roots)
             self.assertIn("D:\\", roots)
             self.assertEqual([i.text for i in items if i.selected], ["C:\\"], "C:\\ is selected")
-            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
-            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
+            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), NAME)
+            self.assertEqual(s.path_line(), PROPOSED_DIR)
             self.assertTrue(near(s.free_kb(), s.drive_c, before_kb), (s.free_kb(), before_kb, statvfs_kb(s.drive_c)))
 
             listed = s.items()
             self.assertIn((PARENT, UP_ICON), listed)
             self.assertIn(("Alpha", FOLDER_ICON), listed)
             # A folder named like the product shows twice: itself and the new-folder item.
-            self.assertIn(("Quelt", FOLDER_ICON), listed)
-            self.assertIn(("Quelt", NEW_FOLDER_ICON), listed)
+            self.assertIn((NAME, FOLDER_ICON), listed)
+            self.assertIn((NAME, NEW_FOLDER_ICON), listed)
             names = [text for text, _ in listed]
             self.assertNotIn(".cache", names, "dot-folders are hidden")
             self.assertNotIn("notes.txt", names, "files are not listed")
-            self.assertEqual([t for t, i in listed if i == NEW_FOLDER_ICON], ["Quelt"], "one new-folder item")
+            self.assertEqual([t for t, i in listed if i == NEW_FOLDER_ICON], [NAME], "one new-folder item")
             s.screenshot(os.path.join(SHOTS, "folder-browser.png"))
 
             # Down into a folder with the mouse, where the sorted list shows it.
             s.double_click("Alpha", FOLDER_ICON, mouse=True)
-            self.assertEqual(s.path_line(), "C:\\Program files\\Alpha\\Quelt")
-            self.assertEqual(s.items(), [(PARENT, UP_ICON), ("Inner", FOLDER_ICON), ("Quelt", NEW_FOLDER_ICON)])
+            self.assertEqual(s.path_line(), "C:\\Program files\\Alpha\\" + NAME)
+            self.assertEqual(s.items(), [(PARENT, UP_ICON), ("Inner", FOLDER_ICON), (NAME, NEW_FOLDER_ICON)])
             s.double_click(PARENT, UP_ICON)
-            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt")
+            self.assertEqual(s.path_line(), PROPOSED_DIR)
             # Up to the drive root: its backslash stays and there is no parent item.
             s.double_click(PARENT, UP_ICON)
-            self.assertEqual(s.path_line(), "C:\\Quelt")
+            self.assertEqual(s.path_line(), "C:\\" + NAME)
             self.assertNotIn(PARENT, [t for t, _ in s.items()])
             program_files = [t for t, _ in s.items() if t.lower() == "program files"]
             self.assertEqual(len(program_files), 1)
             s.double_click(program_files[0], FOLDER_ICON)
-            self.assertEqual(s.path_line().lower(), "c:\\program files\\quelt")
+            self.assertEqual(s.path_line().lower(), ("c:\\program files\\" + NAME).lower())
             # The new-folder item leads into the product folder, made or not.
-            s.double_click("Quelt", NEW_FOLDER_ICON)
-            self.assertEqual(s.path_line().lower(), "c:\\program files\\quelt\\quelt")
-            self.assertEqual(s.items(), [(PARENT, UP_ICON), ("Quelt", NEW_FOLDER_ICON)])
+            s.double_click(NAME, NEW_FOLDER_ICON)
+            self.assertEqual(s.path_line().lower(), ("c:\\program files\\%s\\%s" % (NAME, NAME)).lower())
+            self.assertEqual(s.items(), [(PARENT, UP_ICON), (NAME, NEW_FOLDER_ICON)])
 
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 5), "OK closes the browser")
-            self.assertEqual(s.edit().lower(), "c:\\program files\\quelt\\quelt")
+            self.assertEqual(s.edit().lower(), ("c:\\program files\\%s\\%s" % (NAME, NAME)).lower())
 
     def test_a_renamed_folder_counts_and_reopening_sets_the_name_back(self):
         with Destination(self) as s:
             browser = s.browse()
             s.set_text(browser.hwnd, FOLDER_NAME, "Tools")
             time.sleep(0.3)
-            self.assertEqual(s.path_line(), "C:\\Program files\\Quelt", "typing does not refill the list")
+            self.assertEqual(s.path_line(), PROPOSED_DIR, "typing does not refill the list")
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
             self.assertEqual(wait_until(s.edit, "C:\\Program files\\Tools"), "C:\\Program files\\Tools")
             # Opening again: the edit says Quelt at once, the list still shows Tools until its next fill.
             browser = s.browse()
-            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), "Quelt")
+            self.assertEqual(s.text(browser.hwnd, FOLDER_NAME), NAME)
             self.assertEqual(s.path_line(), "C:\\Program files\\Tools")
             self.assertIn(("Tools", NEW_FOLDER_ICON), s.items())
             s.pick_drive("C:\\")
-            self.assertIn(("Quelt", NEW_FOLDER_ICON), s.items())
+            self.assertIn((NAME, NEW_FOLDER_ICON), s.items())
 
     def test_picking_d_then_cancel_shows_d_and_next_creates_it(self):
         with Destination(self) as s:
@@ -232,16 +232,16 @@ class FolderBrowser(unittest.TestCase):
             before_kb = statvfs_kb(s.medium_dir)
             s.pick_drive("D:\\")
             # The medium holds only files: no parent item, no folders, the new-folder item.
-            self.assertEqual(s.items(), [("Quelt", NEW_FOLDER_ICON)])
+            self.assertEqual(s.items(), [(NAME, NEW_FOLDER_ICON)])
             self.assertTrue(near(s.free_kb(), s.medium_dir, before_kb),
                             (s.free_kb(), before_kb, statvfs_kb(s.medium_dir)))
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
-            self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt", "Cancel keeps the browser's changes")
+            self.assertEqual(wait_until(s.edit, "D:\\" + NAME), "D:\\" + NAME, "Cancel keeps the browser's changes")
 
             s.click(s.page.hwnd, IDOK)
             s.after_next_goes_to_copy(self)
-            self.assertTrue(os.path.isdir(os.path.join(s.medium_dir, "Quelt")), "D:\\Quelt is made")
+            self.assertTrue(os.path.isdir(os.path.join(s.medium_dir, NAME)), "D:\\" + NAME + " is made")
 
     def test_folder_name_is_held_at_99_characters_and_an_empty_one_is_refused(self):
         with Destination(self) as s:
@@ -277,13 +277,13 @@ class FolderBrowser(unittest.TestCase):
             self.assertEqual(wait_until(lambda: s.focus(s.page.hwnd).id, DIRECTORY), DIRECTORY,
                              "the focus goes to the directory edit")
             self.assertIsNone(s.wait_exit(0))
-            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, NAME)))
 
 
 class Next(unittest.TestCase):
     @staticmethod
     def existing(s):
-        os.makedirs(os.path.join(s.program_files, "Quelt"))
+        os.makedirs(os.path.join(s.program_files, NAME))
 
     def test_an_existing_directory_asks_and_no_ends_the_setup(self):
         with Destination(self, self.existing) as s:
@@ -306,7 +306,7 @@ class Next(unittest.TestCase):
         with Destination(self) as s:
             s.click(s.page.hwnd, IDOK)
             s.after_next_goes_to_copy(self)
-            self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
+            self.assertTrue(os.path.isdir(os.path.join(s.program_files, NAME)))
 
 
 class DriveWithoutDisc(unittest.TestCase):
@@ -331,7 +331,7 @@ class DriveWithoutDisc(unittest.TestCase):
             self.assertTrue(near(s.free_kb(), s.medium_dir, before_kb), s.free_kb())
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 5), "OK takes the ready drive")
-            self.assertEqual(wait_until(s.edit, "D:\\Quelt"), "D:\\Quelt")
+            self.assertEqual(wait_until(s.edit, "D:\\" + NAME), "D:\\" + NAME)
             s.click(s.page.hwnd, IDOK)
             s.after_next_goes_to_copy(self)
 
@@ -347,7 +347,7 @@ class Cancel(unittest.TestCase):
             self.assertIsNone(s.wait_new_window([s.main] + s.shown, 1.5), "no step is armed")
             s.click(s.page.hwnd, IDOK)
             s.after_next_goes_to_copy(self)
-            self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
+            self.assertTrue(os.path.isdir(os.path.join(s.program_files, NAME)))
 
     def test_escape_then_yes_ends_the_setup(self):
         with Destination(self) as s:
@@ -358,7 +358,7 @@ class Cancel(unittest.TestCase):
             self.assertEqual(closing.text, "Program will exit")
             s.answer(closing, IDOK)
             self.assertEqual(s.wait_exit(), 2, "cancelled before anything changed")
-            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, NAME)))
 
 
 class SmallDrive(unittest.TestCase):
@@ -424,7 +424,7 @@ class SmallDrive(unittest.TestCase):
 
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 5))
-            self.assertEqual(wait_until(s.edit, "T:\\Quelt"), "T:\\Quelt")
+            self.assertEqual(wait_until(s.edit, "T:\\" + NAME), "T:\\" + NAME)
             s.click(s.page.hwnd, IDOK)
             box = s.wait_message_box()
             self.assertEqual((box.text, sorted(box.buttons), box.owner), (NO_SPACE, [IDYES, IDNO], s.page.hwnd))

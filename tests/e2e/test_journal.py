@@ -7,13 +7,13 @@ import os
 import unittest
 
 from harness import IDOK, IDYES
+from harness import NAME, JOURNAL_KEY, LINK_NAME
 from test_product import APP_PATH_KEY, SHORTCUT_DIR, UNINSTALL_KEY, differences, record_entries
 from test_reinstall import INSTALL_DIR, LINES, Again, snapshot, spare_files
 from test_shortcut import IDC_SHORTCUT_DIR
 
-JOURNAL_KEY = "HKLM\\Software\\Quelt setup journal"
 SHORTCUT_CANCEL = "Cancel creating the shortcuts?\nAll installed files will be removed."
-BUSY_SETUP = "Another setup of Quelt or its uninstaller is running. Close it, then start this setup again."
+BUSY_SETUP = "Another setup of " + NAME + " or its uninstaller is running. Close it, then start this setup again."
 TOO_MANY_PARENTS = ("Setup cannot make more than 16 folders above the installation directory. "
                     "Choose a directory below a folder that exists.")
 EXIT_PARTS_LEFT, EXIT_CANCELLED = 3, 4
@@ -26,7 +26,7 @@ END_POINTS = (0, 5, 16, 23, "flush", "shortcut page", "registration")
 # The uninstall entry below HKEY_LOCAL_MACHINE, and the name an earlier installation's entry is
 # given here, so that the entry a roll-back puts back is seen to be the earlier one.
 UNINSTALL_SUBKEY = UNINSTALL_KEY.split("\\", 1)[1]
-EARLIER_NAME = "Quelt (an earlier build)"
+EARLIER_NAME = NAME + " (an earlier build)"
 
 
 class Journaled(Again):
@@ -46,7 +46,7 @@ class Journaled(Again):
             # Ended the moment the entry names the product, before its other values and the links.
             page = self.to_shortcut_page_of_run()
             self.post_key(page.hwnd, "Enter")
-            rc, rows = self.driver.call("killwhen", UNINSTALL_SUBKEY, "--value", "DisplayName", "--equals", "Quelt",
+            rc, rows = self.driver.call("killwhen", UNINSTALL_SUBKEY, "--value", "DisplayName", "--equals", NAME,
                                         "--timeout", "60", wait=90)
             self.test.assertEqual(rc, 0, rows)
         elif point == "flush":
@@ -67,7 +67,7 @@ class Journaled(Again):
 
     def remove_and_restart(self):
         question, closing = self.uninstall()
-        self.test.assertEqual(closing, "Quelt was removed.")
+        self.test.assertEqual(closing, NAME + " was removed.")
         self.restart()
 
     def check_as_before(self, before):
@@ -157,7 +157,7 @@ class RecordOfPaths(unittest.TestCase):
             self.assertIn(SHORTCUT_DIR, folders)
             self.assertNotIn(users, folders, "a folder the product did not make is never in the record")
             self.assertEqual(links, sorted(folder + "\\" + name for folder in (SHORTCUT_DIR, users)
-                                           for name in ("Quelt.lnk", "Readme.lnk", "Uninstall.lnk")))
+                                           for name in (LINK_NAME, "Readme.lnk", "Uninstall.lnk")))
             s.remove_and_restart()
             self.assertEqual(os.listdir(s.unix_path(users)), [], "the user's folder stays, empty")
             os.rmdir(s.unix_path(users))
@@ -218,10 +218,13 @@ class LinkedInstallation(unittest.TestCase):
             before = snapshot(s)
             s.start_setup("/S", exe=INSTALL_DIR + "\\removeapp.exe")
             self.assertEqual(s.wait_exit(90), EXIT_PARTS_LEFT)
+            behind = os.path.relpath(real, os.path.join(s.prefix, "drive_c")) + os.sep
+
             def installation(files):
-                return {path: facts for path, facts in files.items() if path.startswith("Quelt")}
+                return {path: facts for path, facts in files.items() if path.startswith(behind)}
             files_before, _ = before
             files_after, _ = snapshot(s)
+            self.assertEqual(len(installation(files_before)), 24 + 2, "the rows and two folders lie behind the link")
             self.assertEqual(installation(files_after), installation(files_before), "nothing behind the link is touched")
             self.assertTrue(os.path.islink(base))
             self.assertTrue(os.path.isfile(os.path.join(real, "removeapp.exe")), "the uninstaller stays")

@@ -9,6 +9,7 @@ import time
 import unittest
 
 from harness import E2EError, Session
+from harness import NAME, PROPOSED_DIR
 from test_shortcut import Installing
 from test_versions import expected_programs, report_version
 
@@ -111,18 +112,18 @@ class Keyboard(unittest.TestCase):
             s.tab_to(browser, FOLDER_LIST)
             s.choose_in_list(browser, FOLDER_LIST, "Apps")
             s.press(browser, "Enter")
-            self.assertEqual(s.wait_text(browser, PATH_LINE, "C:\\Program files\\Apps\\Quelt"),
-                             "C:\\Program files\\Apps\\Quelt", "Enter opens the folder")
+            self.assertEqual(s.wait_text(browser, PATH_LINE, "C:\\Program files\\Apps\\" + NAME),
+                             "C:\\Program files\\Apps\\" + NAME, "Enter opens the folder")
             s.press(browser, "Backspace")
-            self.assertEqual(s.wait_text(browser, PATH_LINE, "C:\\Program files\\Quelt"),
-                             "C:\\Program files\\Quelt", "Backspace goes up")
+            self.assertEqual(s.wait_text(browser, PATH_LINE, PROPOSED_DIR),
+                             PROPOSED_DIR, "Backspace goes up")
             s.choose_in_list(browser, FOLDER_LIST, "Apps")
             s.press(browser, "Enter")
-            s.wait_text(browser, PATH_LINE, "C:\\Program files\\Apps\\Quelt")
+            s.wait_text(browser, PATH_LINE, "C:\\Program files\\Apps\\" + NAME)
             s.tab_to(browser, 1)
             s.press(browser, "Enter")
             self.assertTrue(s.wait_gone(browser.hwnd, 10), "Enter on OK closes the browser")
-            s.install_dir = "C:\\Program files\\Apps\\Quelt"
+            s.install_dir = "C:\\Program files\\Apps\\" + NAME
             self.assertEqual(s.wait_text(page, PAGE_BOX, s.install_dir), s.install_dir)
             # Enter in the box goes forward: Next is the default button.
             s.tab_to(page, PAGE_BOX)
@@ -141,25 +142,25 @@ class Keyboard(unittest.TestCase):
             self.assertEqual(s.tab_order(browser, 4), [START_MENU_PATH, 2, START_MENU_LIST, 1])
             s.tab_to(browser, START_MENU_LIST)
             # Enter on the new-folder item leads into it, as its double-click does; Backspace comes back.
-            s.choose_in_list(browser, START_MENU_LIST, "Quelt")
+            s.choose_in_list(browser, START_MENU_LIST, NAME)
             s.press(browser, "Enter")
-            inside = s.programs + "\\Quelt\\Quelt"
+            inside = s.programs + "\\" + NAME + "\\" + NAME
             self.assertEqual(s.wait_text(browser, START_MENU_PATH, inside), inside)
             s.press(browser, "Backspace")
-            self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\Quelt"), s.programs + "\\Quelt")
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\" + NAME), s.programs + "\\" + NAME)
             # Up to the Start Menu folder, and no higher: Backspace there changes nothing, so that
             # its "Programs" is still in the list for the next keys.
             start_menu = s.programs.rsplit("\\", 1)[0]
             s.press(browser, "Backspace")
-            self.assertEqual(s.wait_text(browser, START_MENU_PATH, start_menu + "\\Quelt"), start_menu + "\\Quelt")
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, start_menu + "\\" + NAME), start_menu + "\\" + NAME)
             s.press(browser, "Backspace")
             s.choose_in_list(browser, START_MENU_LIST, "Programs")
             s.press(browser, "Enter")
-            self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\Quelt"), s.programs + "\\Quelt",
+            self.assertEqual(s.wait_text(browser, START_MENU_PATH, s.programs + "\\" + NAME), s.programs + "\\" + NAME,
                              "Backspace at the Start Menu folder stays there")
             s.choose_in_list(browser, START_MENU_LIST, "Keys Folder")
             s.press(browser, "Enter")
-            folder = s.programs + "\\Keys Folder\\Quelt"
+            folder = s.programs + "\\Keys Folder\\" + NAME
             self.assertEqual(s.wait_text(browser, START_MENU_PATH, folder), folder)
             s.tab_to(browser, 1)
             s.press(browser, "Enter")
@@ -171,7 +172,7 @@ class Keyboard(unittest.TestCase):
             box = s.see_the_message_in_front(self, folder)
             s.key(box.hwnd, "Enter")
             self.assertEqual(s.wait_exit(20), 0)
-            s.close_shell_window("Quelt")
+            s.close_shell_window(NAME)
             s.check_installed(self, folder)
 
     def test_default_mode(self):

@@ -5,6 +5,7 @@ import os
 import unittest
 
 from harness import IDOK
+from harness import NAME
 from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying, disk_tree as tree
 from test_versions import FAMILY_95, FAMILY_NT, report_version
 
@@ -23,7 +24,7 @@ class Planted(Copying):
         self.plant = plant
 
     def plant_links(self, session):
-        self.base = os.path.join(self.drive_c, "Program Files", "Quelt")
+        self.base = os.path.join(self.drive_c, "Program Files", NAME)
         self.outside = os.path.join(self.drive_c, "outside")
         os.makedirs(self.outside)
         for n in range(24):

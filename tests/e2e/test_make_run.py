@@ -11,10 +11,9 @@ import tempfile
 import time
 import unittest
 
-from harness import DIST, IDOK, PRODUCT, ROOT, Driver, E2EError, Session, ensure_template, wine_env
+from harness import DIST, GEN, IDOK, NAME, ROOT, Driver, E2EError, Session, ensure_template, wine_env
 from test_shortcut import Installing
 
-NAME = PRODUCT.get("name", "Quelt")
 DIRECTORY = 101
 
 
@@ -33,7 +32,9 @@ class MakeRun(Session):
         medium = os.path.join(self.dir, "medium")
         shutil.copytree(DIST, medium, ignore=shutil.ignore_patterns("*.iso"))
         # Its own session, as a terminal's foreground job: Ctrl+C reaches its whole group.
-        self.run = subprocess.Popen(["bash", os.path.join(ROOT, "scripts", "run-setup.sh"), medium],
+        # The build tree whose description the scenarios read, so that it names the same product.
+        self.run = subprocess.Popen(["bash", os.path.join(ROOT, "scripts", "run-setup.sh"), medium,
+                                     os.path.dirname(GEN)],
                                     stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT,
                                     env=env, start_new_session=True)
         made = self.wait_output(r"^a fresh prefix for this run: (.*) \(its C: drive", 120)

@@ -7,6 +7,7 @@ import re
 import unittest
 
 import monkey
+from harness import NAME, PROPOSED_DIR
 
 # steps: patterns that must match the walk's events in this order; an event is an action
 # ("destination: Next+Next queued", "box: 'Question': Yes") or a box that came up
@@ -22,7 +23,7 @@ REFUSED_NAME = r"^box 'Warning': A folder name may not be"
 NOT_READY = r"^box 'Warning': The drive is not ready"
 NO_DIRECTORY = r"^box 'Warning': You forget to select a directory$"
 ANOTHER_DRIVE = r"^[DE]:\\"
-DEFAULT_DIRECTORY = r"^C:\\Program files\\Quelt$"
+DEFAULT_DIRECTORY = "^" + re.escape(PROPOSED_DIR) + "$"
 
 # Walks through the whole wizard.
 WALKS = {
@@ -36,7 +37,7 @@ WALKS = {
                 [r"^folder-browser: pick a drive C:", r"^folder-browser: (OK|Enter)$", r"^destination: Next$",
                  r"^shortcut: Escape$", SHORTCUT_CANCEL_QUESTION,
                  r"^box: 'Confirmation': Yes$"],
-                "cancelled", "nothing", [], r"^C:\\Quelt$"),
+                "cancelled", "nothing", [], "^" + re.escape("C:\\" + NAME) + "$"),
     61: Replay("another drive picked in the folder browser, Enter there: a full installation",
                [r"^folder-browser: pick a drive [de]:", r"^folder-browser: Enter$", r"^shortcut: Finnish$"],
                "success", "full installation with shortcuts", [], ANOTHER_DRIVE),
@@ -47,7 +48,7 @@ WALKS = {
                  r"=^folder-browser: Cancel$", r"^folder-browser: (OK|Enter)$", r"^destination: Next$",
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': No$",
                  r"^copy: (Cancel|Escape).* at row \d+$", COPY_CANCEL_QUESTION, r"^box: 'Question': Yes$"],
-                "cancelled", "nothing", [], r"^D:\\Quelt$"),
+                "cancelled", "nothing", [], "^" + re.escape("D:\\" + NAME) + "$"),
     12: Replay("an emptied folder name refused again and again at C:\\Program Files, then a cancel: nothing "
                "of the folder's own content counts as the setup's",
                [r"^folder-browser: set the folder name ''$", NO_DIRECTORY, NO_DIRECTORY, r"^folder-browser: Cancel$",

@@ -8,6 +8,7 @@ import shutil
 import unittest
 
 from harness import (IDCANCEL, IDNO, IDOK, IDYES, DIST, InLocale, Session, ansi, code_page, from_ansi)
+from harness import NAME, PROPOSED_DIR, UNINSTALL_KEY, APP_PATH_KEY
 from test_copy import DEFAULT_DIR, Copying
 from test_destination import Destination, wait_until
 from test_product import ID_DIRECTORY, open_and_close_notes
@@ -27,8 +28,6 @@ LARGEST_DIR = 237
 NOT_READY = "The drive is not ready. Insert a disk into the drive or choose another drive."
 DIRECTORY, BROWSE, PATH_LINE, FREE_SPACE, FOLDER_NAME, FOLDER_LIST, DRIVE_BOX = 101, 100, 102, 103, 105, 107, 104
 UP_ICON, NEW_FOLDER_ICON, FOLDER_ICON = 1, 2, 0
-UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
-APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quelt"
 
 
 def tree(folder):
@@ -209,10 +208,12 @@ class FolderNames(unittest.TestCase):
                              "C:\\Program files\\Quelt 2.0 (test)")
 
     def walk_deep(self, s, browser):
-        """Into the new-folder item three times (Quelt, then 99 p, then 99 q): C:\\Program files
-        and 206 characters, 222 in all. The item shows the name of the fill before."""
+        """Into the new-folder item three times (the product's name, then p, then 99 q): C:\\Program
+        files and 206 characters, 222 in all (the p as many as a name of five letters leaves, 99 for
+        the sample's). The item shows the name of the fill before."""
         walked = "C:\\Program files"
-        for shown, typed in (("Quelt", "p" * 99), ("p" * 99, "q" * 99), ("q" * 99, "r")):
+        p = "p" * (104 - len(NAME))
+        for shown, typed in ((NAME, p), (p, "q" * 99), ("q" * 99, "r")):
             s.set_text(browser.hwnd, FOLDER_NAME, typed)
             s.double_click(shown, NEW_FOLDER_ICON)
             walked += "\\" + shown
@@ -245,7 +246,7 @@ class FolderNames(unittest.TestCase):
             s.click(s.page.hwnd, IDOK)
             self.warned(s, s.page.hwnd, PATH_TOO_LONG)
             self.assertIsNone(s.wait_exit(0), "the page stays")
-            self.assertFalse(os.path.exists(os.path.join(s.program_files, "Quelt")))
+            self.assertFalse(os.path.exists(os.path.join(s.program_files, NAME)))
 
 
 class DriveNotReady(unittest.TestCase):
@@ -263,7 +264,7 @@ class DriveNotReady(unittest.TestCase):
             names = [i.text for i in items]
             self.assertIn("E:\\", names)
             s.combo_pick(browser.hwnd, DRIVE_BOX, names.index("E:\\"))
-            wait_until(s.path_line, "E:\\Quelt")
+            wait_until(s.path_line, "E:\\" + NAME)
             self.assertEqual(s.free_kb(), 0, "the label shows 0 KB")
             s.click(browser.hwnd, IDOK)
             box = s.wait_message_box(caption="Warning")
@@ -312,7 +313,7 @@ class InstallingIn(InLocale, Installing):
         base = self.unix_path(install_dir)
         test.assertEqual(len(tree(base)), 24 + 2, sorted(tree(base)))
         test.assertTrue(os.path.isfile(os.path.join(base, "audio", "theme.mp3")))
-        expected = {"DisplayName": ("REG_SZ", "Quelt"), "Scdir": ("REG_SZ", shortcut_dir),
+        expected = {"DisplayName": ("REG_SZ", NAME), "Scdir": ("REG_SZ", shortcut_dir),
                     "Progdir": ("REG_SZ", install_dir),
                     "UninstallString": ("REG_SZ", ('"%s\\removeapp.exe"' if " " in install_dir else "%s\\removeapp.exe")
                                         % install_dir),
@@ -335,7 +336,7 @@ class InstallingIn(InLocale, Installing):
             test.assertEqual(info.get("Description"), description, link)
 
 
-SHORTCUT_DIR = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quelt"
+SHORTCUT_DIR = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + NAME
 
 
 class CodePages(unittest.TestCase):
@@ -372,14 +373,14 @@ class CodePages(unittest.TestCase):
             browser = s.browse()
             inside = "C:\\Program files\\" + name
             s.double_click(s.ansi(name), FOLDER_ICON)
-            self.assertEqual(from_ansi(s.path_line(), code), inside + "\\Quelt")
+            self.assertEqual(from_ansi(s.path_line(), code), inside + "\\" + NAME)
             s.double_click("........", UP_ICON)
-            self.assertEqual(from_ansi(s.path_line(), code), "C:\\Program files\\Quelt")
+            self.assertEqual(from_ansi(s.path_line(), code), PROPOSED_DIR)
             s.double_click(s.ansi(name), FOLDER_ICON)
-            self.assertEqual(from_ansi(s.path_line(), code), inside + "\\Quelt")
+            self.assertEqual(from_ansi(s.path_line(), code), inside + "\\" + NAME)
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd))
-            install_dir = inside + "\\Quelt"
+            install_dir = inside + "\\" + NAME
             self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(install_dir)), code), install_dir)
             s.key(page.hwnd, "Enter")
             page = s.wait_page(timeout=20, exclude=s.seen)
@@ -451,13 +452,16 @@ class DoubleByteLengths(unittest.TestCase):
     NAME = "\u8868" * 49 + "a"  # 99 bytes, the longest folder name
 
     def walk(self, s):
-        """C:\\Program files\\Quelt and twice NAME through the new-folder items: 222 bytes."""
+        """C:\\Program files\\ and the product's name, then NAME twice through the new-folder items:
+        222 bytes (the first NAME as many bytes shorter as the product's name is longer than five)."""
         page = s.next_page("I Agree")
         s.key(page.hwnd, "Enter")
         s.page = s.next_page("Next")
         browser = s.browse()
         walked = "C:\\Program files"
-        for shown, typed in (("Quelt", self.NAME), (self.NAME, self.NAME), (self.NAME, "a")):
+        size = min(99, 104 - len(NAME))
+        first = "\u8868" * ((size - 1) // 2) + "a" * (size - 2 * ((size - 1) // 2))
+        for shown, typed in ((NAME, first), (first, self.NAME), (self.NAME, "a")):
             s.set_text(browser.hwnd, FOLDER_NAME, s.ansi(typed))
             s.double_click(s.ansi(shown), NEW_FOLDER_ICON)
             walked += "\\" + shown

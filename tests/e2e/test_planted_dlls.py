@@ -13,6 +13,7 @@ import sys
 import unittest
 
 from harness import DRIVER, IDOK, IDYES, ROOT, E2EError, Session
+from harness import NAME, NOT_OUR_PROGRAM, PROPOSED_DIR
 from test_product import UNINSTALL_KEY, open_and_close_notes, split_command
 from test_shortcut import Installing
 from test_versions import FAMILY_95, FAMILY_NT, expected_programs, report_version
@@ -42,6 +43,9 @@ def switch_missing(path, names=FALLBACK):
     with open(path, "rb") as f:
         image = bytearray(f.read())
     at = image.find(SWITCH_MARKER)
+    not_ours = NOT_OUR_PROGRAM.get(os.path.basename(path).lower())
+    if at < 0 and not_ours:
+        raise unittest.SkipTest(not_ours)
     if at < 0 or image.find(SWITCH_MARKER, at + 1) >= 0:
         raise E2EError("%s holds the loader's switch marker %d times" % (path, image.count(SWITCH_MARKER)))
     words = " ".join(names).encode("ascii")
@@ -167,7 +171,7 @@ class PlantedDlls(unittest.TestCase):
             s.main_window(timeout=20)
             s.check_untouched(self)
             page = s.to_shortcut_page()
-            folder = expected_programs(s, mode) + "\\Quelt"
+            folder = expected_programs(s, mode) + "\\" + NAME
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
             s.check_untouched(self)
@@ -183,7 +187,7 @@ class PlantedDlls(unittest.TestCase):
             s.main_window(timeout=20)
             s.check_untouched(self)
             page = s.to_shortcut_page()
-            folder = expected_programs(s, mode) + "\\Quelt"
+            folder = expected_programs(s, mode) + "\\" + NAME
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
             s.check_untouched(self)
@@ -217,7 +221,7 @@ class PlantedDlls(unittest.TestCase):
             self.assertEqual(rc, 0, "the copy in the temporary directory runs")
             box = s.answer_message_box(IDOK, timeout=60)
             # The planted files are not Quelt's: the directory stays with them, and only them.
-            self.assertIn(s.install_dir + " (it holds files that Quelt did not install)", box.text)
+            self.assertIn(s.install_dir + " (it holds files that " + NAME + " did not install)", box.text)
             self.assertEqual(s.wait_exit(60), 0)
             self.assertEqual(sorted(os.listdir(install)), sorted(n + ".dll" for n in s.beside))
             self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
@@ -256,11 +260,11 @@ class MissingDll(unittest.TestCase):
             # The first expanded row is the first that needs the LZ functions.
             box = s.answer_message_box(IDOK, timeout=60, caption="Error")
             self.assertEqual(box.text, "Unable to copy a file:\nFrom=D:\\index.da_\n"
-                                       "To=C:\\Program files\\Quelt\\pages\\index.dat\nProgram will exit")
+                                       "To=" + PROPOSED_DIR + "\\pages\\index.dat\nProgram will exit")
             box = s.answer_message_box(IDOK, timeout=20, caption="Setup error")
             self.assertEqual(s.wait_exit(20), 4, "the copy failed, rolled back")
             # A failed copy takes back the rows it placed before the failing one.
-            self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt\\pages\\text01.tx_")),
+            self.assertFalse(os.path.exists(s.unix_path(PROPOSED_DIR + "\\pages\\text01.tx_")),
                              "the rows before it are taken back")
 
 

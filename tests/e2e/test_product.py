@@ -11,16 +11,15 @@ import unittest
 import zlib
 
 from harness import DIST, IDOK, IDYES, IS_SAMPLE_PRODUCT, NOT_THE_SAMPLE, E2EError, Session
+from harness import NAME, PROPOSED_DIR, UNINSTALL_KEY, APP_PATH_KEY, LINK_NAME
 from test_shortcut import COMMON_PROGRAMS, Installing, lnkinfo
 
-UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
-APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quelt"
 # The medium's CD image, named after the product (quelt.iso for the sample).
 ISO = (glob.glob(os.path.join(DIST, "*.iso")) or [os.path.join(DIST, "quelt.iso")])[0]
 DRIVE_CDROM = 5
 ID_DIRECTORY, ID_NOTES = 101, 102
 FOLDER_NAME = 105
-SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
+SHORTCUT_DIR = COMMON_PROGRAMS + "\\" + NAME
 # What the setup leaves by design: on a medium that cannot be written, the payload files of
 # rows 10 and 11 stay in the user's temporary directory.
 LEFT_BY_DESIGN = ("text11.tx_", "text12.tx_")
@@ -190,7 +189,7 @@ class Product(Installing):
         test.assertEqual(self.uninstall_key(), {})
         test.assertEqual(self.reg_query(APP_PATH_KEY), {})
         listed = [line.split("|||")[-1] for line in self.wine("uninstaller", "--list").splitlines()]
-        test.assertNotIn("Quelt", listed)
+        test.assertNotIn(NAME, listed)
 
 
 def record_entries(session):
@@ -245,7 +244,7 @@ class FromTheCd(unittest.TestCase):
             page = s.to_shortcut_page()
             s.finish_and_close(self, page, SHORTCUT_DIR)
             s.check_installed(self, SHORTCUT_DIR)
-            self.assertEqual(s.install_dir, "C:\\Program files\\Quelt")
+            self.assertEqual(s.install_dir, PROPOSED_DIR)
             # The details Add/Remove Programs shows.
             entry = s.uninstall_key()
             self.assertEqual(entry["DisplayIcon"], ("REG_SZ", s.install_dir + "\\quelt.exe"))
@@ -257,7 +256,7 @@ class FromTheCd(unittest.TestCase):
             self.assertEqual(int(entry["EstimatedSize"][1], 16), (installed + 1023) // 1024)
 
             # Quelt through its shortcut's target: its window names the directory it runs from.
-            target = lnkinfo(os.path.join(s.unix_path(SHORTCUT_DIR), "Quelt.lnk"))["Local path"]
+            target = lnkinfo(os.path.join(s.unix_path(SHORTCUT_DIR), LINK_NAME))["Local path"]
             s.start_program(target)
             window = s.wait_window("Quelt", "Quelt", timeout=30)
             self.assertEqual(s.text(window.hwnd, ID_DIRECTORY), s.install_dir)
@@ -265,8 +264,8 @@ class FromTheCd(unittest.TestCase):
             self.assertEqual(s.wait_exit(20), 0)
 
             question, closing = s.uninstall()
-            self.assertEqual(question, ("Remove Quelt", "Remove Quelt and all of its components?", [IDYES, 7]))
-            self.assertEqual(closing, "Quelt was removed.")
+            self.assertEqual(question, ("Remove " + NAME, "Remove " + NAME + " and all of its components?", [IDYES, 7]))
+            self.assertEqual(closing, NAME + " was removed.")
             self.assertFalse(os.path.exists(s.unix_path(s.install_dir)))
             s.check_removed(self, s.install_dir)
             s.restart()
@@ -290,9 +289,9 @@ class Uninstalling(unittest.TestCase):
             with open(own, "w") as f:
                 f.write("mine\n")
             question, closing = s.uninstall()
-            self.assertEqual(question[1], "Remove Quelt and all of its components?")
-            self.assertEqual(closing, "These parts of Quelt could not be removed:\n%s (it holds files that Quelt "
-                                      "did not install)" % s.install_dir)
+            self.assertEqual(question[1], "Remove " + NAME + " and all of its components?")
+            self.assertEqual(closing, "These parts of %s could not be removed:\n%s (it holds files that %s "
+                                      "did not install)" % (NAME, s.install_dir, NAME))
             self.assertEqual(os.listdir(s.unix_path(s.install_dir)), ["my notes.txt"])
             s.check_removed(self, s.install_dir)
 
@@ -300,7 +299,7 @@ class Uninstalling(unittest.TestCase):
         with Product(self) as s:
             page = s.to_shortcut_page()
             s.finish_and_close(self, page, SHORTCUT_DIR)
-            self.assertIn("Quelt", [line.split("|||")[-1] for line in s.wine("uninstaller", "--list").splitlines()])
+            self.assertIn(NAME, [line.split("|||")[-1] for line in s.wine("uninstaller", "--list").splitlines()])
             shown = set(w.hwnd for w in s.windows())
             command = s.uninstall_key()["QuietUninstallString"][1]
             exe, arguments = split_command(command)
@@ -356,7 +355,7 @@ class InstallingAgain(unittest.TestCase):
             s.install_into_existing(page)
             with open(notes, "rb") as f:
                 self.assertEqual(f.read(), original, "the second installation replaced the file")
-            self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt")))
+            self.assertFalse(os.path.exists(s.unix_path(PROPOSED_DIR)))
             self.assertEqual(s.uninstall_key()["Progdir"], ("REG_SZ", "C:\\Program files\\Quelt 1"))
             # The second run made no folder, but those the first made are still the product's.
             folders = [path for kind, path, _ in record_entries(s) if kind == "folder"]

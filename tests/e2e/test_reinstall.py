@@ -6,12 +6,14 @@ import time
 import unittest
 
 from harness import IDCANCEL, IDOK, IDYES, E2EError
+from harness import NAME, PROPOSED_DIR, PAYLOAD_FOLDER_PREFIX
 from test_copy import FAILURE, ORIGINALS, QUESTION, ROWS, disk_tree, line_of, read_only
 from test_product import Product, SHORTCUT_DIR, UNINSTALL_KEY
 
-INSTALL_DIR = "C:\\Program files\\Quelt"
+INSTALL_DIR = PROPOSED_DIR
 IDRETRY = 4
-FILES_IN_USE = ("Setup cannot replace these files while they are in use. Close Quelt and every program that uses "
+FILES_IN_USE = ("Setup cannot replace these files while they are in use. Close " + NAME +
+                " and every program that uses "
                 "these files, then choose Retry:")
 LINES = [line_of(row) for row in range(24)]
 
@@ -38,7 +40,7 @@ def payload_folders(session):
     """The setup's own folders in the temporary directories of the prefix's users."""
     users = os.path.join(session.prefix, "drive_c", "users")
     return sorted(os.path.join(folder, name) for folder, dirs, _ in os.walk(users)
-                  for name in dirs if name.startswith("QueltSetup."))
+                  for name in dirs if name.startswith(PAYLOAD_FOLDER_PREFIX))
 
 
 class Again(Product):

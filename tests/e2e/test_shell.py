@@ -12,8 +12,8 @@ SHOTS = os.path.join(os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artif
 def licence_text():
     """String 189 as res/make_licence_rc.cmake builds it: the paragraphs of the product's licence
     file (which the build copies into its generated folder) with empty lines between them, every
-    line ended by CR LF."""
-    with open(os.path.join(GEN, "licence.txt"), encoding="ascii") as f:
+    line ended by CR LF. The file is in the setup's code page; the driver reads one character a byte."""
+    with open(os.path.join(GEN, "licence.txt"), encoding="latin-1", newline="") as f:
         paragraphs = [line.rstrip("\r\n") for line in f if line.strip("\r\n")]
     return "\r\n\r\n".join(paragraphs) + "\r\n"
 

@@ -8,6 +8,7 @@ import time
 import unittest
 
 from harness import IDCANCEL, IDNO, IDOK, IDYES, ROOT, E2EError, Session
+from harness import NAME, UNINSTALL_KEY, APP_PATH_KEY, LINK_NAME, SUCCESS_TEXT
 from test_destination import wait_until
 
 ARTIFACTS = os.environ.get("QUELT_ARTIFACTS", os.path.join(ROOT, "artifacts"))
@@ -16,11 +17,9 @@ FULL_SHOTS = os.path.join(ARTIFACTS, "screens-full")
 IDC_BROWSE, IDC_SHORTCUT_DIR = 100, 101
 IDC_START_MENU_PATH, IDC_START_MENU_LIST = 211, 212
 COMMON_PROGRAMS = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"
-UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt"
-APP_PATH_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quelt"
-SHORTCUTS = [("Quelt.lnk", "quelt.exe", "Quelt"), ("Uninstall.lnk", "removeapp.exe", "Uninstall"),
+SHORTCUTS = [(LINK_NAME, "quelt.exe", NAME), ("Uninstall.lnk", "removeapp.exe", "Uninstall"),
              ("Readme.lnk", "Notes.wri", "Readme")]
-SUCCESS = ("Setup", "Quelt software was successfully installed")
+SUCCESS = ("Setup", SUCCESS_TEXT)
 
 
 def lnkinfo(path, codepage="windows-1252"):
@@ -140,18 +139,18 @@ class Installing(Session):
             info = lnkinfo(os.path.join(folder, link))
             test.assertEqual(info.get("Local path"), self.install_dir + "\\" + target, link)
             test.assertEqual(info.get("Description"), description, link)
-        uninstall = self.reg_query(registry_base + "\\Uninstall\\Quelt")
+        uninstall = self.reg_query(registry_base + "\\Uninstall\\" + NAME)
         quoted = '"%s\\removeapp.exe"' % self.install_dir if " " in self.install_dir else \
             self.install_dir + "\\removeapp.exe"
         # The four values of the registration; the entry's details for Add/Remove Programs follow them.
         four = {name: uninstall.get(name) for name in ("DisplayName", "UninstallString", "Scdir", "Progdir")}
-        test.assertEqual(four, {"DisplayName": ("REG_SZ", "Quelt"), "UninstallString": ("REG_SZ", quoted),
+        test.assertEqual(four, {"DisplayName": ("REG_SZ", NAME), "UninstallString": ("REG_SZ", quoted),
                                      "Scdir": ("REG_SZ", shortcut_dir), "Progdir": ("REG_SZ", self.install_dir)})
-        test.assertEqual(self.reg_query(registry_base + "\\App Paths\\Quelt"),
+        test.assertEqual(self.reg_query(registry_base + "\\App Paths\\" + NAME),
                          {"": ("REG_SZ", self.install_dir + "\\QUELT.EXE"), "Path": ("REG_SZ", self.install_dir)})
         # Each line of the list is KEY|||DISPLAY NAME.
         listed = [line.split("|||")[-1] for line in self.wine("uninstaller", "--list").splitlines()]
-        test.assertIn("Quelt", listed)
+        test.assertIn(NAME, listed)
 
     def finish_and_close(self, test, page, shortcut_dir):
         """Enter on the shortcut page: the shell opens the folder, the success message, exit 0."""
@@ -196,7 +195,7 @@ class WholeInstallation(unittest.TestCase):
         shutil.rmtree(FULL_SHOTS, ignore_errors=True)
         with Installing(self, shots=FULL_SHOTS) as s:
             page = s.to_shortcut_page()
-            expected = COMMON_PROGRAMS + "\\Quelt"
+            expected = COMMON_PROGRAMS + "\\" + NAME
             self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), expected)
             s.shot("4-shortcut.png")
             browser = s.open_browser(page)
@@ -214,11 +213,11 @@ class WholeInstallation(unittest.TestCase):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             s.key(page.hwnd, "Enter")
-            box = s.see_the_message_in_front(self, COMMON_PROGRAMS + "\\Quelt")
+            box = s.see_the_message_in_front(self, COMMON_PROGRAMS + "\\" + NAME)
             # Enter closes it: the keys reach the message, not the folder window.
             s.key(box.hwnd, "Enter")
             self.assertEqual(s.wait_exit(20), 0)
-            s.close_shell_window("Quelt")
+            s.close_shell_window(NAME)
 
 
 class StartMenuBrowser(unittest.TestCase):
@@ -240,14 +239,14 @@ class StartMenuBrowser(unittest.TestCase):
             browser = s.open_browser(page)
             self.double_click(s, browser, self.item(s, browser, "Administrative Tools"))
             folder = COMMON_PROGRAMS + "\\Administrative Tools"
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder + "\\Quelt")
-            self.assertEqual(self.texts(s, browser), ["........", "Quelt"], "an empty folder: up and the new folder")
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder + "\\" + NAME)
+            self.assertEqual(self.texts(s, browser), ["........", NAME], "an empty folder: up and the new folder")
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder + "\\Quelt")
-            s.finish_and_close(self, page, folder + "\\Quelt")
-            s.check_installed(self, folder + "\\Quelt")
-            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder + "\\" + NAME)
+            s.finish_and_close(self, page, folder + "\\" + NAME)
+            s.check_installed(self, folder + "\\" + NAME)
+            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\" + NAME)))
 
     def test_cancel_keeps_the_navigation_and_the_next_browser_starts_there(self):
         with Installing(self) as s:
@@ -257,7 +256,7 @@ class StartMenuBrowser(unittest.TestCase):
             self.double_click(s, browser, self.item(s, browser, "Administrative Tools"))
             s.key(browser.hwnd, "Escape")
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            folder = COMMON_PROGRAMS + "\\Administrative Tools\\Quelt"
+            folder = COMMON_PROGRAMS + "\\Administrative Tools\\" + NAME
             self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder)
             browser = s.open_browser(page)
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder)
@@ -272,36 +271,36 @@ class StartMenuBrowser(unittest.TestCase):
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
             # The new-folder item (green folder, the product name) leads into a folder that does not exist yet.
-            new_folder = self.item(s, browser, "Quelt")
+            new_folder = self.item(s, browser, NAME)
             self.assertNotEqual(new_folder.image, self.item(s, browser, "StartUp").image)
             self.double_click(s, browser, new_folder)
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), COMMON_PROGRAMS + "\\Quelt\\Quelt")
-            self.assertEqual(self.texts(s, browser), ["........", "Quelt"])
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), COMMON_PROGRAMS + "\\" + NAME + "\\" + NAME)
+            self.assertEqual(self.texts(s, browser), ["........", NAME])
             for expected in (COMMON_PROGRAMS, start_menu):
                 self.double_click(s, browser, self.item(s, browser, "........"))
-                self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), expected + "\\Quelt")
+                self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), expected + "\\" + NAME)
             # At the Start Menu folder there is no parent item left to climb with.
             self.assertNotIn("........", self.texts(s, browser))
             self.assertIn("Programs", self.texts(s, browser))
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), start_menu + "\\Quelt")
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), start_menu + "\\" + NAME)
 
     def test_a_folder_that_cannot_be_made_is_named_in_a_warning_before_the_success(self):
         with Installing(self) as s:
             page = s.to_shortcut_page()
             browser = s.open_browser(page)
-            self.double_click(s, browser, self.item(s, browser, "Quelt"))
+            self.double_click(s, browser, self.item(s, browser, NAME))
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            folder = COMMON_PROGRAMS + "\\Quelt\\Quelt"
+            folder = COMMON_PROGRAMS + "\\" + NAME + "\\" + NAME
             self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder)
             s.key(page.hwnd, "Enter")
             warning = s.wait_message_box(timeout=20, caption="Setup warning")
             self.assertEqual(warning.text, "The program files are installed, but Setup could not create:"
                                            "\n- the shortcut folder " + folder +
-                                           "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk")
-            self.assertIsNone(s.shell_window("Quelt", timeout=1), "a missing folder is not opened")
+                                           "\n- the shortcuts " + LINK_NAME + ", Uninstall.lnk, Readme.lnk")
+            self.assertIsNone(s.shell_window(NAME, timeout=1), "a missing folder is not opened")
             s.answer(warning, IDOK)
             box = s.wait_message_box(timeout=20)
             self.assertEqual((box.caption, box.text), SUCCESS)
@@ -360,8 +359,8 @@ class CancellingTheShortcutPage(unittest.TestCase):
             self.assertEqual(s.wait_exit(), 5)
             self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
             self.assertEqual(s.reg_query(APP_PATH_KEY), {})
-            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")))
+            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\" + NAME)))
             # The files the copy placed go with the run, as a cancel on the copy page takes them.
             for name in ("quelt.exe", "removeapp.exe", "notes.wri", "pages", "audio"):
                 self.assertFalse(os.path.exists(os.path.join(s.unix_path(s.install_dir), name)), name)
-            self.assertIsNone(s.shell_window("Quelt", timeout=1))
+            self.assertIsNone(s.shell_window(NAME, timeout=1))

@@ -6,6 +6,7 @@ import os
 import unittest
 
 from harness import IDOK
+from harness import NAME
 from test_destination import wait_until
 from test_shortcut import COMMON_PROGRAMS, IDC_BROWSE, IDC_SHORTCUT_DIR, SHORTCUTS, SUCCESS, UNINSTALL_KEY, \
     Installing, lnkinfo
@@ -32,7 +33,7 @@ class FolderName(unittest.TestCase):
             s.seen.append(page)
             if s.button_text(page) != "Finnish":
                 page = s.next_page("Finnish", timeout=60)
-            expected = COMMON_PROGRAMS + "\\Quelt"
+            expected = COMMON_PROGRAMS + "\\" + NAME
             self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), expected)
             s.finish_and_close(self, page, expected)
             s.check_installed(self, expected)
@@ -42,13 +43,13 @@ class FolderName(unittest.TestCase):
 class ExistingFolder(unittest.TestCase):
     def test_a_shortcut_folder_that_exists_is_used_without_a_warning(self):
         def folder_of_an_earlier_installation(s):
-            os.makedirs(s.unix_path(COMMON_PROGRAMS + "\\Quelt"))
+            os.makedirs(s.unix_path(COMMON_PROGRAMS + "\\" + NAME))
 
         with Installing(self, prepare=folder_of_an_earlier_installation) as s:
             page = s.to_shortcut_page()
             # The first message after Finnish is the success: no warning comes before it.
-            s.finish_and_close(self, page, COMMON_PROGRAMS + "\\Quelt")
-            s.check_installed(self, COMMON_PROGRAMS + "\\Quelt")
+            s.finish_and_close(self, page, COMMON_PROGRAMS + "\\" + NAME)
+            s.check_installed(self, COMMON_PROGRAMS + "\\" + NAME)
 
 
 class MissingAppPathsKey(unittest.TestCase):
@@ -63,19 +64,19 @@ class MissingAppPathsKey(unittest.TestCase):
             self.assertEqual(warning.text, "The program files are installed, but Setup could not create:"
                                            "\n- the application path entry in the registry")
             s.answer(warning, IDOK)
-            s.close_shell_window("Quelt")
+            s.close_shell_window(NAME)
             box = s.wait_message_box(timeout=20)
             self.assertEqual((box.caption, box.text), SUCCESS)
             s.answer(box, IDOK)
             self.assertEqual(s.wait_exit(), 6, "installed, but a part failed")
-            folder = COMMON_PROGRAMS + "\\Quelt"
+            folder = COMMON_PROGRAMS + "\\" + NAME
             uninstall = s.reg_query(UNINSTALL_KEY)
-            for name, value in (("DisplayName", "Quelt"), ("UninstallString", '"%s\\removeapp.exe"' % s.install_dir),
+            for name, value in (("DisplayName", NAME), ("UninstallString", '"%s\\removeapp.exe"' % s.install_dir),
                                 ("Scdir", folder), ("Progdir", s.install_dir)):
                 self.assertEqual(uninstall.get(name), ("REG_SZ", value), name)
-            self.assertEqual(s.reg_query(APP_PATHS + "\\Quelt"), {})
+            self.assertEqual(s.reg_query(APP_PATHS + "\\" + NAME), {})
             listed = [line.split("|||")[-1] for line in s.wine("uninstaller", "--list").splitlines()]
-            self.assertIn("Quelt", listed)
+            self.assertIn(NAME, listed)
             links = os.listdir(s.unix_path(folder))
             self.assertEqual(sorted(links), sorted(link for link, _, _ in SHORTCUTS))
             for link, target, _ in SHORTCUTS:

@@ -7,6 +7,7 @@ import os
 import unittest
 
 from harness import IDOK, IDYES, Session
+from harness import NAME, LINK_NAME
 from test_copy import disk_tree as tree
 from test_planted_dlls import switch_missing
 from test_shortcut import IDC_SHORTCUT_DIR, SHORTCUTS, SUCCESS, Installing, lnkinfo
@@ -16,8 +17,9 @@ WARNING_HEAD = "The program files are installed, but Setup could not create:"
 LINK_AT_NAME = "\n- the shortcut %s, as a link stands at that name (Setup does not write through it)"
 LINKED_FOLDER = "\n- the shortcuts in %s, which is a link (Setup does not write through it)"
 # What the page asks first about names that do not start this installation, a link among them.
-REPLACE_QUESTION = ("The shortcut folder %s already holds Quelt.lnk, Uninstall.lnk and Readme.lnk, which do not "
-                    "start this installation of Quelt: they may belong to another program.\nReplace them?")
+REPLACE_QUESTION = ("The shortcut folder %s already holds " + LINK_NAME.replace("%", "%%") +
+                    ", Uninstall.lnk and Readme.lnk, which do not start this installation of " +
+                    NAME.replace("%", "%%") + ": they may belong to another program.\nReplace them?")
 
 
 class Linked(Installing):
@@ -36,7 +38,7 @@ class Linked(Installing):
         root = self.medium()
         if self.switched:
             switch_missing(os.path.join(self.medium_dir, "SETUP.EXE"))
-        self.folder = expected_programs(self, self.mode) + "\\Quelt"
+        self.folder = expected_programs(self, self.mode) + "\\" + NAME
         self.outside = os.path.join(self.prefix, "drive_c", "outside")
         os.makedirs(os.path.join(self.outside, "folder"))
         for link, _, _ in SHORTCUTS:
@@ -64,9 +66,9 @@ class Linked(Installing):
         test.assertEqual(warning.text, WARNING_HEAD + text)
         self.answer(warning, IDOK)
         if shell_opens:
-            self.close_shell_window("Quelt")
+            self.close_shell_window(NAME)
         else:
-            test.assertIsNone(self.shell_window("Quelt", timeout=1), "a linked folder is not opened")
+            test.assertIsNone(self.shell_window(NAME, timeout=1), "a linked folder is not opened")
         box = self.wait_message_box(timeout=30)
         test.assertEqual((box.caption, box.text), SUCCESS)
         self.answer(box, IDOK)

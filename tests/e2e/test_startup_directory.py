@@ -3,6 +3,7 @@
 import os
 import shutil
 import unittest
+from harness import NAME
 
 from test_copy import ORIGINALS, ROWS, read
 from test_shortcut import COMMON_PROGRAMS, Installing
@@ -31,8 +32,8 @@ class EmptyArgument(unittest.TestCase):
     def test_the_current_directory_is_the_medium_and_the_installation_completes(self):
         with StartedFromTheMediumFolder(self) as s:
             page = s.to_shortcut_page()
-            s.finish_and_close(self, page, COMMON_PROGRAMS + "\\Quelt")
-            s.check_installed(self, COMMON_PROGRAMS + "\\Quelt")
+            s.finish_and_close(self, page, COMMON_PROGRAMS + "\\" + NAME)
+            s.check_installed(self, COMMON_PROGRAMS + "\\" + NAME)
             base = s.unix_path(s.install_dir)
             for row, (_, dest) in enumerate(ROWS):
                 self.assertEqual(read(os.path.join(base, dest)), read(os.path.join(ORIGINALS, dest)), dest)

@@ -7,7 +7,8 @@ import shutil
 import struct
 import unittest
 
-from harness import IDCANCEL, IDNO, IDOK, IDYES, PRODUCT
+from harness import IDCANCEL, IDNO, IDOK, IDYES
+from harness import NAME, PROPOSED_DIR, SUCCESS_TEXT
 from test_paths import INVALID_NAME, NOT_READY, PATH_TOO_LONG, tree
 from test_destination import FOLDER_NAME, NO_SPACE, Destination, SmallDrive, statvfs_kb, wait_until
 from test_shortcut import COMMON_PROGRAMS, IDC_SHORTCUT_DIR, IDC_START_MENU_PATH, UNINSTALL_KEY, Installing, \
@@ -15,11 +16,10 @@ from test_shortcut import COMMON_PROGRAMS, IDC_SHORTCUT_DIR, IDC_START_MENU_PATH
 from test_versions import FAMILY_95, FAMILY_NT, expected_programs, user_programs
 
 DIRECTORY = 101
-NOT_ABSOLUTE = ("Type the whole path of the folder: a drive followed by its folders, such as "
-                "C:\\Program files\\Quelt.")
+NOT_ABSOLUTE = ("Type the whole path of the folder: a drive followed by its folders, such as " +
+                PROPOSED_DIR + ".")
 
 
-NAME = PRODUCT.get("name", "Quelt")
 ON_ITS_OWN = " %s is installed only into a folder of its own, which its uninstaller can remove again." % NAME
 BACK_AGAIN = " The shortcuts go into a folder from which %s's uninstaller can remove them again." % NAME
 
@@ -85,9 +85,9 @@ def no_such_drive(letter):
 
 
 def elsewhere_question(earlier):
-    return ("Quelt is already installed in %s.\nIf you install it in another directory, the installation in %s "
+    return ("%s is already installed in %s.\nIf you install it in another directory, the installation in %s "
             "stays where it is, but it is no longer listed in the installed programs.\nInstall in the other "
-            "directory anyway?" % (earlier, earlier))
+            "directory anyway?" % (NAME, earlier, earlier))
 
 
 class TypedInstallation(Installing):
@@ -115,12 +115,12 @@ class TypedDestination(unittest.TestCase):
             s.install_dir = "C:\\Typed\\Quelt"
             s.type_destination(s.install_dir)
             page = s.to_finnish()
-            folder = (expected_programs(s, mode) if mode else COMMON_PROGRAMS) + "\\Quelt"
+            folder = (expected_programs(s, mode) if mode else COMMON_PROGRAMS) + "\\" + NAME
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
             for name in ("quelt.exe", "notes.wri", os.path.join("pages", "text01.tx_")):
                 self.assertTrue(os.path.isfile(os.path.join(s.unix_path(s.install_dir), name)), name)
-            self.assertFalse(os.path.exists(s.unix_path("C:\\Program files\\Quelt")), "nothing goes elsewhere")
+            self.assertFalse(os.path.exists(s.unix_path(PROPOSED_DIR)), "nothing goes elsewhere")
 
     def test_typed_paths_the_rules_refuse_are_warned_about_and_the_page_stays(self):
         too_long = "C:" + "\\long folder name" * 15 + "\\Quelt"
@@ -140,10 +140,10 @@ class TypedDestination(unittest.TestCase):
             self.assertIsNone(s.wait_exit(0), "the page stays")
             self.assertEqual(sorted(os.listdir(s.drive_c)), before, "nothing is made on drive C")
             # The page's own proposal still counts once the box shows it again.
-            s.set_text(s.page.hwnd, DIRECTORY, "C:\\Program files\\Quelt")
+            s.set_text(s.page.hwnd, DIRECTORY, PROPOSED_DIR)
             s.key(s.page.hwnd, "Enter")
             s.after_next_goes_to_copy(self)
-            self.assertTrue(os.path.isdir(os.path.join(s.program_files, "Quelt")))
+            self.assertTrue(os.path.isdir(os.path.join(s.program_files, NAME)))
 
 
 class FoldersTheProductMayNotOwn(unittest.TestCase):
@@ -167,7 +167,7 @@ class FoldersTheProductMayNotOwn(unittest.TestCase):
                      ("C:\\users", above_warning("C:\\users", "profile", me)),
                      ("C:\\ProgramData", system_warning("C:\\ProgramData", "all-users data")),
                      (startup, startup_warning(startup)),
-                     (startup + "\\Quelt", in_startup_warning(startup + "\\Quelt", startup)),
+                     (startup + "\\" + NAME, in_startup_warning(startup + "\\" + NAME, startup)),
                      ("D:\\", root_warning("D:\\")),
                      ("C:/Program files/", system_warning("C:\\Program files", "Program Files")),
                      ("C:\\afile.txt\\Quelt", file_warning("C:\\afile.txt")),
@@ -210,7 +210,7 @@ class FoldersTheProductMayNotOwn(unittest.TestCase):
             s.wine("reg", "add", UNINSTALL_KEY, "/v", "Progdir", "/d", "C:\\Program files", "/f")
 
         with Destination(self, before_start=its_entry) as s:
-            self.assertEqual(s.edit(), "C:\\Program files\\Quelt", "the page's own proposal")
+            self.assertEqual(s.edit(), PROPOSED_DIR, "the page's own proposal")
             # Nothing counts as installed elsewhere: "Next" asks nothing.
             s.key(s.page.hwnd, "Enter")
             s.after_next_goes_to_copy(self)
@@ -238,7 +238,7 @@ class TypedOnAnotherDrive(unittest.TestCase):
     def test_a_full_drive_is_refused_while_the_shown_one_is_roomy(self):
         folder = SmallDrive.mount_small_drive(self)
         with Destination(self, lambda s: s.add_drive("e", folder)) as s:
-            self.assertEqual(s.edit(), "C:\\Program files\\Quelt")
+            self.assertEqual(s.edit(), PROPOSED_DIR)
             s.set_text(s.page.hwnd, DIRECTORY, "E:\\Quelt")
             s.key(s.page.hwnd, "Enter")
             box = s.wait_message_box()
@@ -262,7 +262,7 @@ class TypedOnAnotherDrive(unittest.TestCase):
             s.pick_drive("T:\\")
             s.click(browser.hwnd, IDCANCEL)  # Cancel keeps the drive
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            self.assertEqual(wait_until(s.edit, "T:\\Quelt"), "T:\\Quelt")
+            self.assertEqual(wait_until(s.edit, "T:\\" + NAME), "T:\\" + NAME)
             self.assertGreater(statvfs_kb(s.roomy), statvfs_kb(folder))
             s.set_text(s.page.hwnd, DIRECTORY, "E:\\Quelt")
             s.key(s.page.hwnd, "Enter")
@@ -274,14 +274,14 @@ class TypedOnAnotherDrive(unittest.TestCase):
 class TypedShortcutFolder(unittest.TestCase):
     def test_a_typed_start_menu_folder_gets_the_links(self):
         with TypedInstallation(self) as s:
-            s.install_dir = "C:\\Program files\\Quelt"
+            s.install_dir = PROPOSED_DIR
             s.type_destination(s.install_dir)
             page = s.to_finnish()
             folder = "C:\\Quelt links"
             s.set_text(page.hwnd, IDC_SHORTCUT_DIR, folder)
             s.finish_and_close(self, page, folder)
             s.check_installed(self, folder)
-            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\Quelt")), "no links elsewhere")
+            self.assertFalse(os.path.exists(s.unix_path(COMMON_PROGRAMS + "\\" + NAME)), "no links elsewhere")
 
 
 class ShortcutFoldersTheProductMayNotOwn(unittest.TestCase):
@@ -298,7 +298,7 @@ class ShortcutFoldersTheProductMayNotOwn(unittest.TestCase):
                      ("C:/windows", system_warning("C:\\windows", "Windows", True)),
                      (startup, startup_warning(startup, True)),
                      (mine, startup_warning(mine, True)),
-                     (startup + "\\Quelt", in_startup_warning(startup + "\\Quelt", startup, True)),
+                     (startup + "\\" + NAME, in_startup_warning(startup + "\\" + NAME, startup, True)),
                      ("C:\\", root_warning("C:\\", True)),
                      ("\\\\server\\share\\Quelt", share_warning("\\\\server\\share\\Quelt")),
                      ("C:\\afile.txt\\Links", file_warning("C:\\afile.txt", True)),
@@ -327,7 +327,7 @@ class ShortcutFoldersTheProductMayNotOwn(unittest.TestCase):
             startup = [i for i in items if i.text == "StartUp"]
             self.assertTrue(startup, [i.text for i in items])
             double_click_item(s, browser.hwnd, 212, IDC_START_MENU_PATH, startup[0].index)
-            folder = COMMON_PROGRAMS + "\\StartUp\\Quelt"
+            folder = COMMON_PROGRAMS + "\\StartUp\\" + NAME
             self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), folder)
             warning = in_startup_warning(folder, COMMON_PROGRAMS + "\\StartUp", True)
             s.click(browser.hwnd, IDOK)
@@ -380,7 +380,7 @@ class ShortcutFoldersTheProductMayNotOwn(unittest.TestCase):
             s.answer_message_box(IDYES, caption="Question")
             s.close_shell_window("Other")
             box = s.wait_message_box(timeout=20)
-            self.assertEqual(box.text, "Quelt software was successfully installed")
+            self.assertEqual(box.text, SUCCESS_TEXT)
             s.answer(box, IDOK)
             self.assertEqual(s.wait_exit(), 0)
             s.check_installed(self, other)

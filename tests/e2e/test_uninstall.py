@@ -7,14 +7,17 @@ import shutil
 import unittest
 
 from harness import IDOK, IDYES, E2EError
+from harness import NAME, PROPOSED_DIR, LINK_NAME
 from test_product import APP_PATH_KEY, UNINSTALL_KEY, Product, wait_for
 from test_shortcut import COMMON_PROGRAMS, lnkinfo
 
-SHORTCUT_DIR = COMMON_PROGRAMS + "\\Quelt"
-INSTALL_DIR = "C:\\Program files\\Quelt"
+SHORTCUT_DIR = COMMON_PROGRAMS + "\\" + NAME
+INSTALL_DIR = PROPOSED_DIR
 IDRETRY, IDCANCEL = 4, 2
 EXIT_REMOVED, EXIT_NOT_INSTALLED, EXIT_REFUSED, EXIT_PARTS_LEFT, EXIT_CANCELLED = 0, 1, 2, 3, 4
-IN_USE = ("Quelt cannot be removed while its files are in use. Close Quelt and every program that uses "
+# Another product's folder, as long as this product's, so that a link moved to it keeps its structure.
+OTHER = ("Other" * 12)[:len(NAME)]
+IN_USE = (NAME + " cannot be removed while its files are in use. Close " + NAME + " and every program that uses "
           "these files, then choose Retry:")
 
 
@@ -81,13 +84,14 @@ class Uninstalled(Product):
     def other_products_link(self, windows_path):
         """A shell link of another product: the product's own Quelt link with its target moved to
         C:\\Program files\\Other (the same length, so the link's structure holds)."""
-        with open(os.path.join(self.unix_path(SHORTCUT_DIR), "Quelt.lnk"), "rb") as f:
+        with open(os.path.join(self.unix_path(SHORTCUT_DIR), LINK_NAME), "rb") as f:
             data = f.read()
-        for old, new in (("Program files\\Quelt", "Program files\\Other"), ("PROGRA~1\\Quelt", "PROGRA~1\\Other")):
+        for old, new in (("Program files\\" + NAME, "Program files\\" + OTHER),
+                         ("PROGRA~1\\" + NAME, "PROGRA~1\\" + OTHER)):
             data = data.replace(old.encode("latin-1"), new.encode("latin-1"))
             data = data.replace(old.encode("utf-16-le"), new.encode("utf-16-le"))
         path = self.write(windows_path, data)
-        self.test.assertEqual(lnkinfo(path)["Local path"], "C:\\Program files\\Other\\quelt.exe")
+        self.test.assertEqual(lnkinfo(path)["Local path"], "C:\\Program files\\" + OTHER + "\\quelt.exe")
         return path
 
 
@@ -101,9 +105,9 @@ class HostileEntries(unittest.TestCase):
             s.other_products_link(COMMON_PROGRAMS + "\\Readme.lnk")
             s.other_products_link(COMMON_PROGRAMS + "\\Uninstall.lnk")
             before = s.state()
-            for value in ("C:\\.", "C:\\Program files\\Quelt\\..", "\\\\?\\C:\\", "\\\\.\\C:", "\\\\server",
-                          "C:\\windows", "C:\\Program files\\Quelt\\..\\..\\windows", "C:\\Program Files",
-                          "C:\\users", "Quelt", "", "C:\\Program files\\Quelt\\"):
+            for value in ("C:\\.", PROPOSED_DIR + "\\..", "\\\\?\\C:\\", "\\\\.\\C:", "\\\\server",
+                          "C:\\windows", PROPOSED_DIR + "\\..\\..\\windows", "C:\\Program Files",
+                          "C:\\users", "Quelt", "", PROPOSED_DIR + "\\"):
                 s.set_entry("Progdir", value)
                 self.assertEqual(s.quietly(), EXIT_REFUSED, value)
                 s.set_entry("Progdir", INSTALL_DIR)
@@ -120,7 +124,7 @@ class HostileEntries(unittest.TestCase):
             self.assertEqual(s.installed_files(), ["removeapp.exe"], "the rest waits for the restart")
             for name in ("Readme.lnk", "Uninstall.lnk"):
                 self.assertEqual(lnkinfo(os.path.join(s.unix_path(COMMON_PROGRAMS), name))["Local path"],
-                                 "C:\\Program files\\Other\\quelt.exe")
+                                 "C:\\Program files\\" + OTHER + "\\quelt.exe")
             self.assertFalse(os.path.exists(s.unix_path(SHORTCUT_DIR)), "the recorded links and their folder go")
 
     def test_links_inside_the_installation_are_not_followed(self):
@@ -141,7 +145,7 @@ class HostileEntries(unittest.TestCase):
             os.symlink(kept_cfg, cfg)
             before = s.state()
             lines = s.remove_with_question()
-            self.assertEqual(lines[0], "These parts of Quelt could not be removed:")
+            self.assertEqual(lines[0], "These parts of " + NAME + " could not be removed:")
             self.assertIn(INSTALL_DIR + "\\pages (kept: a link, not followed)", lines)
             gone, _, _, _ = lost(before, s.state())
             self.assertEqual([p for p in gone if "users/Public" in p], [], "nothing behind a link is lost")
@@ -166,7 +170,7 @@ class HostileEntries(unittest.TestCase):
                 os.symlink(target, link)
             before = s.state()
             lines = s.remove_with_question()
-            self.assertEqual(lines[0], "These parts of Quelt could not be removed:")
+            self.assertEqual(lines[0], "These parts of " + NAME + " could not be removed:")
             for path in (INSTALL_DIR + "\\quelt.cfg", SHORTCUT_DIR + "\\Readme.lnk"):
                 self.assertIn(path + " (kept: a link, not followed)", lines)
             gone, _, _, _ = lost(before, s.state())
@@ -189,15 +193,15 @@ class HostileEntries(unittest.TestCase):
             with open(notes, "ab") as f:
                 f.write(b"edited")
             question, closing = s.uninstall()
-            self.assertEqual(closing, "These parts of Quelt could not be removed:\n%s\\notes.wri (kept: changed since "
-                                      "it was installed)" % INSTALL_DIR)
+            self.assertEqual(closing, "These parts of %s could not be removed:\n%s\\notes.wri (kept: changed since "
+                                      "it was installed)" % (NAME, INSTALL_DIR))
             # The changed file is still named by the record: the uninstaller and the entry stay
             # with it, and the removal runs again once the user has seen to it.
             self.assertEqual(sorted(os.listdir(s.unix_path(INSTALL_DIR))), ["notes.wri", "removeapp.exe"])
             self.assertNotEqual(s.uninstall_key(), {})
             os.unlink(notes)
             question, closing = s.uninstall()
-            self.assertEqual(closing, "Quelt was removed.")
+            self.assertEqual(closing, NAME + " was removed.")
             self.assertTrue(os.path.isdir(s.unix_path(INSTALL_DIR)), "the folder that was there before stays")
             s.check_removed(self, INSTALL_DIR)
 
@@ -209,16 +213,16 @@ class MissingAndInUse(unittest.TestCase):
             before = s.state()
             s.start_program("C:\\moved\\removeapp.exe")
             box = s.wait_message_box(timeout=30)
-            self.assertEqual(box.text, "The folder of Quelt no longer exists:\n%s\n\nRemove Quelt from the list of "
-                                       "installed programs?" % INSTALL_DIR)
+            self.assertEqual(box.text, "The folder of %s no longer exists:\n%s\n\nRemove %s from the list of "
+                                       "installed programs?" % (NAME, INSTALL_DIR, NAME))
             s.answer(box, IDYES)
             self.assertEqual(s.wait_exit(30), 0)
             gone, came, removed, added = lost(before, s.state())
             self.assertEqual((gone, came, added), ([], [], []))
-            self.assertTrue(any(line.endswith("\\Uninstall\\Quelt]") for line in removed), removed)
+            self.assertTrue(any(line.endswith("\\Uninstall\\" + NAME + "]") for line in removed), removed)
             self.assertEqual(s.uninstall_key(), {})
             self.assertEqual(s.reg_query(APP_PATH_KEY), {})
-            self.assertTrue(os.path.exists(os.path.join(s.unix_path(SHORTCUT_DIR), "Quelt.lnk")))
+            self.assertTrue(os.path.exists(os.path.join(s.unix_path(SHORTCUT_DIR), LINK_NAME)))
 
     def test_quelt_held_open_asks_to_retry_removes_nothing_and_retry_removes_everything(self):
         with Uninstalled(self) as s:
@@ -237,7 +241,7 @@ class MissingAndInUse(unittest.TestCase):
             s.driver.call("release")
             s.answer(box, IDRETRY)
             box = s.wait_message_box(timeout=60)
-            self.assertEqual(box.text, "Quelt was removed.")
+            self.assertEqual(box.text, NAME + " was removed.")
             s.answer(box, IDOK)
             self.assertEqual(s.wait_exit(60), 0)
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)), "the folder the first process ran in goes")
@@ -262,7 +266,7 @@ class MissingAndInUse(unittest.TestCase):
             if box.text.startswith(IN_USE):  # the program had not yet ended
                 s.answer(box, IDRETRY)
                 box = s.wait_message_box(timeout=60)
-            self.assertEqual(box.text, "Quelt was removed.")
+            self.assertEqual(box.text, NAME + " was removed.")
             s.answer(box, IDOK)
             self.assertEqual(s.wait_exit(60), 0)
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)))
@@ -273,7 +277,7 @@ class MissingAndInUse(unittest.TestCase):
             wininit = s.drive_c("windows", "WININIT.INI")
             self.assertFalse(os.path.exists(wininit))
             question, closing = s.uninstall()
-            self.assertEqual(closing, "Quelt was removed.")
+            self.assertEqual(closing, NAME + " was removed.")
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)))
             with open(wininit, "rb") as f:
                 lines = f.read().decode("latin-1").split("\r\n")

@@ -8,6 +8,7 @@ import time
 import unittest
 
 from harness import IDCANCEL, IDOK, IDYES, E2EError, Session
+from harness import NAME
 from test_copy import DEFAULT_DIR, ORIGINALS, ROWS, Copying, read
 from test_shortcut import COMMON_PROGRAMS, IDC_BROWSE, IDC_SHORTCUT_DIR, IDC_START_MENU_LIST, \
     IDC_START_MENU_PATH, Installing, double_click_item
@@ -89,13 +90,13 @@ class VersionMatrix(unittest.TestCase):
         with InVersion(self, mode) as s:
             page = s.to_shortcut_page()
             programs = expected_programs(s, mode)
-            folder = programs + "\\Quelt"
+            folder = programs + "\\" + NAME
             self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), folder, mode)
             s.finish_and_close(self, page, folder)
             s.check_files(self)
             s.check_installed(self, folder)
             other = COMMON_PROGRAMS if mode in FAMILY_95 else user_programs(s)
-            self.assertFalse(os.path.exists(s.unix_path(other + "\\Quelt")), "only the family's own folder")
+            self.assertFalse(os.path.exists(s.unix_path(other + "\\" + NAME)), "only the family's own folder")
 
     def cancel_in_the_copy(self, mode):
         with CopyingInVersion(self, mode) as s:
@@ -124,12 +125,12 @@ class VersionMatrix(unittest.TestCase):
             s.click(page.hwnd, IDC_BROWSE)
             browser = s.wait_window("#32770", "Setup - directory", owner=page.hwnd)
             self.assertEqual(s.text(browser.hwnd, BROWSER_PATH_LINE), DEFAULT_DIR)
-            self.assertEqual(s.double_click(browser, BROWSER_LIST, BROWSER_PATH_LINE, PARENT), "C:\\Quelt")
+            self.assertEqual(s.double_click(browser, BROWSER_LIST, BROWSER_PATH_LINE, PARENT), "C:\\" + NAME)
             self.assertNotIn(PARENT, s.items(browser, BROWSER_LIST))
             program_files = [t for t in s.items(browser, BROWSER_LIST) if t.lower() == "program files"]
             self.assertEqual(len(program_files), 1, s.items(browser, BROWSER_LIST))
             chosen = s.double_click(browser, BROWSER_LIST, BROWSER_PATH_LINE, program_files[0])
-            self.assertEqual(chosen, "C:\\%s\\Quelt" % program_files[0])
+            self.assertEqual(chosen, "C:\\%s\\%s" % (program_files[0], NAME))
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
             self.assertEqual(s.text(page.hwnd, 101), chosen)
@@ -144,21 +145,21 @@ class VersionMatrix(unittest.TestCase):
             programs = expected_programs(s, mode)
             start_menu = programs.rsplit("\\", 1)[0]
             browser = s.open_browser(page)
-            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), programs + "\\Quelt")
-            walk = [("Quelt", programs + "\\Quelt\\Quelt"), (PARENT, programs + "\\Quelt"),
-                    (PARENT, start_menu + "\\Quelt")]
+            self.assertEqual(s.text(browser.hwnd, IDC_START_MENU_PATH), programs + "\\" + NAME)
+            walk = [(NAME, programs + "\\" + NAME + "\\" + NAME), (PARENT, programs + "\\" + NAME),
+                    (PARENT, start_menu + "\\" + NAME)]
             for item, line in walk:
                 self.assertEqual(s.double_click(browser, IDC_START_MENU_LIST, IDC_START_MENU_PATH, item), line, mode)
             listed = s.items(browser, IDC_START_MENU_LIST)
             self.assertNotIn(PARENT, listed, "the Start Menu folder is as high as the browser climbs")
             self.assertIn("Programs", listed)
             self.assertEqual(s.double_click(browser, IDC_START_MENU_LIST, IDC_START_MENU_PATH, "Programs"),
-                             programs + "\\Quelt")
+                             programs + "\\" + NAME)
             s.click(browser.hwnd, IDCANCEL)
             self.assertTrue(s.wait_gone(browser.hwnd, 10))
-            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), programs + "\\Quelt")
-            s.finish_and_close(self, page, programs + "\\Quelt")
-            s.check_installed(self, programs + "\\Quelt")
+            self.assertEqual(s.text(page.hwnd, IDC_SHORTCUT_DIR), programs + "\\" + NAME)
+            s.finish_and_close(self, page, programs + "\\" + NAME)
+            s.check_installed(self, programs + "\\" + NAME)
 
 
 def add_modes(cls):

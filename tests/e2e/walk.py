@@ -116,7 +116,7 @@ class Walk:
             if self.fixed:
                 # The shell's folder window shows its files' times, which change every minute:
                 # it leaves the screen for the picture, as the cancel question does below.
-                self.move_off_screen("^%s$" % re.escape(harness.PRODUCT.get("name", "Quelt")))
+                self.move_off_screen("^%s$" % re.escape(harness.NAME))
                 self.settled_shot("message-" + (box.caption or "untitled").replace(" ", "-").lower())
             else:
                 self.shot("message-" + (box.caption or "untitled").replace(" ", "-").lower())

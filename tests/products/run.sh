@@ -93,8 +93,11 @@ refused_as() {
     fi
     grep -qxF -- "$line" "$work/err" || fail "$why: no line '$line' in: $(cat "$work/err")"
 }
-# described VALUE KEY: the value the reader wrote into product.json for KEY.
-described() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$work/json/product.json" "$1"; }
+# described KEY: the value the reader wrote into product.json for KEY (described_in GENDIR KEY: in GENDIR's).
+described_in() {
+    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1/product.json" "$2"
+}
+described() { described_in "$work/json" "$1"; }
 describe_into_json() { rm -rf "$work/json"; mkdir -p "$work/json"; "$bin/quelt_describe" "$1" "$work/json"; }
 
 # ---- the README's own product.ini block, as printed: its comments end at " #" ----
@@ -293,6 +296,29 @@ if vendor_make PRODUCT="$second" SIGN_CERT="$keys/cert.pem" SIGN_KEY="$keys/key.
         echo "ok    the signed medium of the second product installs the folder's bytes"
     else
         fail "the signed medium of the second product: $(tail -n 30 "$work/install.log")"
+    fi
+    # The end-to-end suite's core scenarios once under the second product's own name, which
+    # they take from its description: the whole installation, the copy's rows, a cancel during
+    # the copy and on the last page, a run over an earlier installation cancelled and one
+    # completed, the silent run and a newer version refused. The folder's quelt.exe and
+    # removeapp.exe only return: the scenarios that run the uninstaller join once the folder
+    # leaves removeapp.exe to the build.
+    core="test_shortcut.WholeInstallation.test_enter_on_every_page_installs_registers_and_links
+          test_copy.FullCopy.test_all_24_files_are_placed_as_stored_or_expanded
+          test_copy.Cancelling.test_yes_removes_exactly_the_placed_files
+          test_shortcut.CancellingTheShortcutPage.test_no_keeps_the_page_and_yes_takes_the_whole_run_back
+          test_reinstall.OverAnEarlierInstallation.test_cancelled_at_row_12
+          test_reinstall.OverAnEarlierInstallation.test_completed_it_replaces_every_file_and_keeps_no_backup
+          test_admin.Silent.test_a_silent_run_installs_everything_without_a_window_and_logs_each_row
+          test_admin.Silent.test_a_newer_version_installed_is_refused_silently_and_asked_in_the_wizard"
+    [ -e "$second/files/removeapp.exe" ] ||
+        core="$core test_product.InstallingAgain test_uninstall.HostileEntries.test_changed_files_the_users_own"
+    if QUELT_GEN="$tree/gen" QUELT_ARTIFACTS="$root/artifacts/second-product" \
+        bash "$root/tests/e2e/run-all.sh" "$dist" "$core" >"$work/core.log" 2>&1; then
+        echo "ok    the core scenarios under the name $(described_in "$tree/gen" name): $(tail -n 1 "$work/core.log")"
+    else
+        fail "the core scenarios of the second product: $(grep -e '^FAIL' -e '^end-to-end' "$work/core.log")
+$(tail -n 40 "$work/core.log")"
     fi
 else
     fail "make dist of the second product failed: $(tail -n 20 "$work/build.log")"

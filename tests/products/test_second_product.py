@@ -13,7 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import GEN, REQUIRED_KB, E2EError, ansi  # noqa: E402
+from harness import GEN, NAME, REQUIRED_KB, UNINSTALL_KEY, E2EError, ansi  # noqa: E402
 from test_shortcut import COMMON_PROGRAMS, Installing  # noqa: E402
 
 FOLDER = os.environ["PRODUCT_FOLDER"]
@@ -48,6 +48,7 @@ class SecondProduct(unittest.TestCase):
         with open(os.path.join(GEN, "product.json")) as f:
             product = json.load(f)
         self.assertFalse(product["sample"])
+        self.assertEqual(product["name"], "Tessel", "the second product has a name of its own")
         with Installing(self) as s:
             page = s.next_page("I Agree")
             # The folder's licence (UTF-8 with a byte-order mark, more than 32,000 characters,
@@ -75,7 +76,7 @@ class SecondProduct(unittest.TestCase):
             s.seen.append(page)
             if s.button_text(page) != "Finnish":
                 page = s.next_page("Finnish", timeout=120)
-            s.finish_and_close(self, page, COMMON_PROGRAMS + "\\Quelt")
+            s.finish_and_close(self, page, COMMON_PROGRAMS + "\\" + NAME)
 
             base = s.unix_path(s.install_dir)
             files = os.path.join(FOLDER, "files")
@@ -102,7 +103,7 @@ class SecondProduct(unittest.TestCase):
                 self.assertEqual(bytes(unsigned), theirs, name)
                 self.assertGreater(len(mine), len(theirs), "%s carries its signature" % name)
 
-            entry = s.reg_query("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quelt")
+            entry = s.reg_query(UNINSTALL_KEY)
             self.assertEqual(entry["Publisher"], ("REG_SZ", "Second Vendor Ltd."))
             self.assertEqual(entry["DisplayVersion"], ("REG_SZ", "2.3.1"))
 

@@ -2,6 +2,7 @@
 // line within its buffer, and the list of unremoved files ends cleanly.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -91,28 +92,33 @@ TEST(UnremovedFiles, FillsTheMessageBufferWithoutPassingIt) {
 
 TEST(PayloadFolderName, OnlyTheSetupsExactFormNamesAProcess) {
     struct Case {
-        const char *name;
+        std::string name;
         bool ours;
         uint32_t pid;
     };
+    // The product's own prefix, and the same in small letters.
+#define PREFIX DESCRIBED_NAME "Setup."
+    std::string lower = PREFIX;
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const Case cases[] = {
-        {"QueltSetup.1234.0", true, 1234},
-        {"QueltSetup.4294967295.17", true, 4294967295u},
-        {"QueltSetup.4294967296.0", false, 0},  // no process id of that size
-        {"QueltSetup.12.", false, 0},
-        {"QueltSetup..0", false, 0},
-        {"QueltSetup.12", false, 0},
-        {"QueltSetup.012.0", false, 0},
-        {"QueltSetup.12.00", false, 0},
-        {"QueltSetup.12.0.old", false, 0},
-        {"QueltSetup.12.0 ", false, 0},
-        {"queltsetup.12.0", false, 0},
-        {"QueltSetup.-1.0", false, 0},
+        {PREFIX "1234.0", true, 1234},
+        {PREFIX "4294967295.17", true, 4294967295u},
+        {PREFIX "4294967296.0", false, 0},  // no process id of that size
+        {PREFIX "12.", false, 0},
+        {PREFIX ".0", false, 0},
+        {PREFIX "12", false, 0},
+        {PREFIX "012.0", false, 0},
+        {PREFIX "12.00", false, 0},
+        {PREFIX "12.0.old", false, 0},
+        {PREFIX "12.0 ", false, 0},
+        {lower + "12.0", false, 0},
+        {PREFIX "-1.0", false, 0},
         {"Other.12.0", false, 0},
     };
+#undef PREFIX
     for (const Case &c : cases) {
         uint32_t pid = 0;
-        EXPECT_EQ(payloadFolderProcess(c.name, &pid), c.ours) << c.name;
+        EXPECT_EQ(payloadFolderProcess(c.name.c_str(), &pid), c.ours) << c.name;
         if (c.ours) {
             EXPECT_EQ(pid, c.pid) << c.name;
         }

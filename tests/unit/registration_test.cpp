@@ -24,7 +24,7 @@ TEST(Registration, ValueTableWithABlankInTheInstallationDirectory) {
         const char *name;
         const char *text;
     } expected[] = {
-        {UNINSTALL_ENTRY, "DisplayName", "Quelt"},
+        {UNINSTALL_ENTRY, "DisplayName", DESCRIBED_NAME},
         {UNINSTALL_ENTRY, "UninstallString", "\"C:\\Program files\\Quelt\\removeapp.exe\""},
         {UNINSTALL_ENTRY, "Scdir", "C:\\WINDOWS\\Start Menu\\Programs\\Quelt"},
         {UNINSTALL_ENTRY, "Progdir", "C:\\Program files\\Quelt"},

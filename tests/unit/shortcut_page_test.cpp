@@ -90,7 +90,7 @@ TEST(ShortcutPage, TheWarningNamesEachMissingPiece) {
                  "The program files are installed, but Setup could not create:"
                  "\n- the application path entry in the registry"
                  "\n- the shortcut folder C:\\windows\\Start Menu\\Programs\\Quelt"
-                 "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk");
+                 "\n- the shortcuts " DESCRIBED_NAME ".lnk, Uninstall.lnk, Readme.lnk");
 
     FinishOutcome oneShortcut = {REGISTERED_ALL, true, {true, false, true}};
     ASSERT_TRUE(buildFinishWarning(text, sizeof text, oneShortcut, folder));
@@ -101,7 +101,8 @@ TEST(ShortcutPage, TheWarningNamesEachMissingPiece) {
     FinishOutcome linked = {REGISTERED_ALL, true, {false, false, true}, false, {true, false, false}};
     ASSERT_TRUE(buildFinishWarning(text, sizeof text, linked, folder));
     EXPECT_STREQ(text, "The program files are installed, but Setup could not create:"
-                       "\n- the shortcut C:\\windows\\Start Menu\\Programs\\Quelt\\Quelt.lnk, as a link stands at "
+                       "\n- the shortcut C:\\windows\\Start Menu\\Programs\\Quelt\\" DESCRIBED_NAME
+                       ".lnk, as a link stands at "
                        "that name (Setup does not write through it)\n- the shortcut Uninstall.lnk");
 
     // A folder that is a link holds none of the three; it is named once.

@@ -201,7 +201,8 @@ TEST(UninstallPlan, EveryInstalledPathOnceAndEachFolderAfterItsContents) {
     EXPECT_EQ(files.size(), static_cast<size_t>(MANIFEST_ROWS));
     for (int row = 0; row < MANIFEST_ROWS; ++row)
         EXPECT_EQ(files.count(std::string(installDir) + destinationPath[row]), 1u) << row;
-    EXPECT_EQ(links, (std::set<std::string>{std::string(shortcutDir) + "\\Quelt.lnk", std::string(shortcutDir) + "\\Readme.lnk",
+    EXPECT_EQ(links, (std::set<std::string>{std::string(shortcutDir) + "\\" DESCRIBED_NAME ".lnk",
+                                            std::string(shortcutDir) + "\\Readme.lnk",
                                             std::string(shortcutDir) + "\\Uninstall.lnk"}));
     EXPECT_EQ(removedFolders, (std::set<std::string>{std::string(installDir) + "\\pages", std::string(installDir) + "\\audio",
                                                      installDir, shortcutDir}));

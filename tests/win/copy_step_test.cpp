@@ -609,7 +609,7 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenT
         // directory, and a folder of the very name the setup tries first,
         // holding a file of a payload name: neither is taken over.
         writeFile(temp + "\\" + sourceName[12], "another program's file");
-        const std::string taken = "QueltSetup." + std::to_string(GetCurrentProcessId()) + ".0";
+        const std::string taken = DESCRIBED_NAME "Setup." + std::to_string(GetCurrentProcessId()) + ".0";
         CreateDirectoryA((temp + "\\" + taken).c_str(), nullptr);
         writeFile(temp + "\\" + taken + "\\" + sourceName[13], "in a folder that was there");
         if (ending == Failed) CreateDirectoryA(installedPath(14).c_str(), nullptr);  // row 14 cannot take its name
@@ -630,7 +630,7 @@ TEST_F(CopyStep, AMediumThatCannotBeWrittenUsesAnOwnTemporaryFolderThatGoesWhenT
         std::string folder;
         for (const std::string &name : ownFolder)
             if (name != sourceName[12] && name != taken) folder = temp + "\\" + name;
-        EXPECT_EQ(folder.rfind(temp + "\\QueltSetup.", 0), 0u) << folder;
+        EXPECT_EQ(folder.rfind(temp + "\\" DESCRIBED_NAME "Setup.", 0), 0u) << folder;
         std::vector<std::string> left = filesIn(temp);
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{taken, sourceName[12]}));
@@ -957,8 +957,9 @@ TEST_F(CopyStep, AnEndedRunIsUndoneOrContinuedByItsJournalAndUnjournaledBackupsS
     char previousTmp[MAX_PATH] = {};
     GetEnvironmentVariableA("TMP", previousTmp, sizeof previousTmp);
     SetEnvironmentVariableA("TMP", temp.c_str());
-    const std::string endedFolder = temp + "\\QueltSetup." + std::to_string(ended) + ".0";
-    const std::string runningFolder = temp + "\\QueltSetup." + std::to_string(GetCurrentProcessId()) + ".7";
+    const std::string endedFolder = temp + "\\" DESCRIBED_NAME "Setup." + std::to_string(ended) + ".0";
+    const std::string runningFolder =
+        temp + "\\" DESCRIBED_NAME "Setup." + std::to_string(GetCurrentProcessId()) + ".7";
     const std::vector<std::string> planted = {
         spareName(install, 16, 0x16abcd, SPARE_BACKUP),  // the installation directory
         spareName(install, 3, 0x03abcd, SPARE_BACKUP),   // pages

@@ -130,7 +130,7 @@ protected:
         makeFolder(base + "\\.cache");
         makeFolder(base + "\\Hidden");
         SetFileAttributesA((base + "\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
-        makeFolder(base + "\\Quelt");
+        makeFolder(base + "\\" DESCRIBED_NAME);
         makeFolder(base + "\\Start Menu");
         makeFolder(base + "\\Start Menu\\Programs");
         makeFolder(base + "\\Start Menu\\Programs\\Tools");
@@ -141,7 +141,8 @@ protected:
         SetCurrentDirectoryA("C:\\");
         // Deepest first, so that each folder is empty when it goes.
         const char *folders[] = {"\\Start Menu\\Programs\\Tools", "\\Start Menu\\Programs", "\\Start Menu",
-                                 "\\Quelt", "\\Hidden", "\\.cache", "\\!first", "\\alpha\\New", "\\alpha", ""};
+                                 "\\" DESCRIBED_NAME, "\\Hidden", "\\.cache", "\\!first", "\\alpha\\New",
+                                 "\\alpha", ""};
         DeleteFileA((base + "\\notes.txt").c_str());
         SetFileAttributesA((base + "\\Hidden").c_str(), FILE_ATTRIBUTE_NORMAL);
         for (const char *folder : folders) RemoveDirectoryA((base + folder).c_str());
@@ -149,7 +150,7 @@ protected:
     HWND openBrowser() {
         buildDriveTable();
         copyText(setup.browsePath, base.c_str());
-        copyText(setup.folderName, "Quelt");
+        copyText(setup.folderName, DESCRIBED_NAME);
         HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
         EXPECT_NE(dialog, nullptr);
         return dialog;
@@ -158,7 +159,7 @@ protected:
     // page leaves it: programsDir its programs folder, the limit measured from it.
     std::string startMenu() const { return base + "\\Start Menu"; }
     HWND openStartMenuBrowser() {
-        copyText(setup.folderName, "Quelt");
+        copyText(setup.folderName, DESCRIBED_NAME);
         copyText(setup.programsDir, (startMenu() + "\\Programs").c_str());
         setup.startMenuLimit = startMenuFolderLength(setup.programsDir);
         HWND dialog =
@@ -240,8 +241,8 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
     // Dot-folders and files are left out, a hidden folder is shown, and a
     // folder named like the product is there twice.
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"!first", "........", "alpha", "Hidden", "Quelt", "Quelt",
-                                                        "Start Menu"}));
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"!first", "........", "alpha", "Hidden", DESCRIBED_NAME,
+                                                        DESCRIBED_NAME, "Start Menu"}));
     int newFolders = 0, parents = 0;
     for (const Item &item : listItems(list)) {
         if (item.image == setup.newFolderIcon) ++newFolders;
@@ -253,9 +254,9 @@ TEST_F(FolderTree, BrowserOpensOnThePathWithItsItemsLineAndLabel) {
     EXPECT_EQ(newFolders, 1);
     EXPECT_EQ(parents, 1);
 
-    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), base + "\\Quelt");
-    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_FOLDER_NAME)), "Quelt");
-    EXPECT_STREQ(setup.folderName, "Quelt");
+    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), base + "\\" DESCRIBED_NAME);
+    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_FOLDER_NAME)), DESCRIBED_NAME);
+    EXPECT_STREQ(setup.folderName, DESCRIBED_NAME);
     char label[100];
     formatFreeSpaceLabel(label, sizeof label, setup.freeKb);
     EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_FREE_SPACE)), label);
@@ -281,7 +282,7 @@ TEST_F(FolderTree, AfterEveryFillTheListDrawsItsChangesAgain) {
     };
     EXPECT_TRUE(drawsChanges()) << "after opening";
     doubleClick(dialog, list, "alpha", -1);
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", DESCRIBED_NAME}));
     EXPECT_TRUE(drawsChanges()) << "after going down";
     DestroyWindow(dialog);
 }
@@ -326,7 +327,7 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
         if (found.cFileName[0] != '.') insertFolderItem(sorted, found.cFileName, index++, setup.folderIcon);
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    insertFolderItem(sorted, "Quelt", index++, setup.newFolderIcon);
+    insertFolderItem(sorted, DESCRIBED_NAME, index++, setup.newFolderIcon);
 
     std::vector<Item> filled = listItems(list), expected = listItems(sorted);
     ASSERT_EQ(filled.size(), expected.size());
@@ -359,14 +360,14 @@ TEST_F(FolderTree, DoubleClicksGoDownUpAndIntoTheNewFolder) {
     EXPECT_EQ(sorted[1].text, "........");
     doubleClick(dialog, list, "!first", setup.folderIcon);
     EXPECT_EQ(std::string(setup.browsePath), base + "\\!first");
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", DESCRIBED_NAME}));
     doubleClick(dialog, list, "........", setup.upIcon);
     EXPECT_EQ(std::string(setup.browsePath), base);
 
     doubleClick(dialog, list, "alpha", -1);
     EXPECT_EQ(std::string(setup.browsePath), base + "\\alpha");
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
-    EXPECT_EQ(windowText(line), base + "\\alpha\\Quelt");
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", DESCRIBED_NAME}));
+    EXPECT_EQ(windowText(line), base + "\\alpha\\" DESCRIBED_NAME);
 
     doubleClick(dialog, list, "........", setup.upIcon);
     EXPECT_EQ(std::string(setup.browsePath), base);
@@ -386,17 +387,17 @@ TEST_F(FolderTree, DoubleClicksGoDownUpAndIntoTheNewFolder) {
 
     // The new-folder item leads into a folder that need not exist.
     doubleClick(dialog, list, "alpha", -1);
-    doubleClick(dialog, list, "Quelt", setup.newFolderIcon);
-    EXPECT_EQ(std::string(setup.browsePath), base + "\\alpha\\Quelt");
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
-    EXPECT_EQ(windowText(line), base + "\\alpha\\Quelt\\Quelt");
+    doubleClick(dialog, list, DESCRIBED_NAME, setup.newFolderIcon);
+    EXPECT_EQ(std::string(setup.browsePath), base + "\\alpha\\" DESCRIBED_NAME);
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", DESCRIBED_NAME}));
+    EXPECT_EQ(windowText(line), base + "\\alpha\\" DESCRIBED_NAME "\\" DESCRIBED_NAME);
 
     // Going up to a drive root keeps its backslash and shows no parent item.
     copyText(setup.browsePath, "C:\\windows");
     fillFolderList(dialog, list, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
     doubleClick(dialog, list, "........", setup.upIcon);
     EXPECT_STREQ(setup.browsePath, "C:\\");
-    EXPECT_EQ(windowText(line), "C:\\Quelt");
+    EXPECT_EQ(windowText(line), "C:\\" DESCRIBED_NAME);
     EXPECT_EQ(texts(list).count("........"), 0u);
     EXPECT_EQ(texts(list).count("windows"), 1u);
     doubleClick(dialog, list, "windows", setup.folderIcon);
@@ -409,15 +410,16 @@ TEST_F(FolderTree, APathThatWouldNotFitIsRefusedAndKept) {
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
     // A (missing) path so long that descending into the new-folder item would
-    // leave no room for the search pattern.
-    std::string longPath = "C:\\" + std::string(PATH_SIZE - 10, 'p');
+    // leave no room for the search pattern (the path line, one character
+    // shorter, still holds it joined with the name).
+    std::string longPath = "C:\\" + std::string(PATH_SIZE - 5 - std::strlen(DESCRIBED_NAME), 'p');
     copyText(setup.browsePath, longPath.c_str());
     fillFolderList(dialog, list, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
     EXPECT_EQ(std::string(setup.browsePath), longPath);
-    doubleClick(dialog, list, "Quelt", setup.newFolderIcon);
+    doubleClick(dialog, list, DESCRIBED_NAME, setup.newFolderIcon);
     EXPECT_EQ(std::string(setup.browsePath), longPath);
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Quelt"}));
-    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), longPath + "\\Quelt");
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", DESCRIBED_NAME}));
+    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), longPath + "\\" DESCRIBED_NAME);
 
     // A path at the very end of its buffer cannot take the pattern: the list
     // shows the frame items only, and the path is kept.
@@ -444,10 +446,10 @@ TEST_F(FolderTree, FolderNameEditKeeps99CharactersAndDriveChoiceDropsTheWalk) {
     SetWindowTextA(edit, "Tools");
     EXPECT_STREQ(setup.folderName, "Tools");
     // The path line shows the new name only at the next fill.
-    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), base + "\\Quelt");
+    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), base + "\\" DESCRIBED_NAME);
     SetWindowTextA(edit, "");
     EXPECT_STREQ(setup.folderName, "");
-    SetWindowTextA(edit, "Quelt");
+    SetWindowTextA(edit, DESCRIBED_NAME);
 
     int c = findDriveByLetter(setup.driveRoots, setup.driveCount, 'C');
     ASSERT_GE(c, 0);
@@ -461,7 +463,7 @@ TEST_F(FolderTree, FolderNameEditKeeps99CharactersAndDriveChoiceDropsTheWalk) {
     EXPECT_STREQ(setup.browsePath, "C:\\");
     EXPECT_EQ(setup.selectedDrive, c);
     EXPECT_GT(setup.freeKb, 0u);
-    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), "C:\\Quelt");
+    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_PATH_LINE)), "C:\\" DESCRIBED_NAME);
     char label[100];
     formatFreeSpaceLabel(label, sizeof label, setup.freeKb);
     EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_FREE_SPACE)), label);
@@ -474,13 +476,13 @@ TEST_F(FolderTree, StartMenuModeClimbsNoHigherThanTheStartMenuFolder) {
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_START_MENU_LIST);
     HWND line = GetDlgItem(dialog, IDC_START_MENU_PATH);
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Tools", "Quelt"}));
-    EXPECT_EQ(windowText(line), startMenu() + "\\Programs\\Quelt");
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"........", "Tools", DESCRIBED_NAME}));
+    EXPECT_EQ(windowText(line), startMenu() + "\\Programs\\" DESCRIBED_NAME);
 
     doubleClick(dialog, list, "........", setup.upIcon);
     EXPECT_EQ(std::string(setup.programsDir), startMenu());
-    EXPECT_EQ(texts(list), (std::multiset<std::string>{"Programs", "Quelt"}));
-    EXPECT_EQ(windowText(line), startMenu() + "\\Quelt");
+    EXPECT_EQ(texts(list), (std::multiset<std::string>{"Programs", DESCRIBED_NAME}));
+    EXPECT_EQ(windowText(line), startMenu() + "\\" DESCRIBED_NAME);
 
     // The folder browser's handler ignores the Start Menu list's notifications.
     NMHDR header = {};
@@ -519,7 +521,8 @@ TEST_F(FolderTree, BackspaceGoesUpWhereTheListShowsAParentItemAndNoHigher) {
             pressKey(list, VK_BACK);
             const std::string &expected = c.after[press];
             EXPECT_EQ(std::string(path), expected) << c.browser << " browser, press " << press + 1;
-            const std::string joined = expected.back() == '\\' ? expected + "Quelt" : expected + "\\Quelt";
+            const std::string joined =
+                expected.back() == '\\' ? expected + DESCRIBED_NAME : expected + "\\" DESCRIBED_NAME;
             EXPECT_EQ(windowText(line), joined) << c.browser << " browser, press " << press + 1;
         }
         // At the top: no parent item, the folders of the top itself.
@@ -534,8 +537,8 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     ASSERT_NE(page, nullptr);
     char shown[2100] = "";
     GetDlgItemTextA(page, IDC_DIRECTORY, shown, sizeof shown);
-    EXPECT_STREQ(shown, "C:\\Program files\\Quelt");
-    EXPECT_STREQ(setup.installDir, "C:\\Program files\\Quelt");
+    EXPECT_STREQ(shown, "C:\\Program files\\" DESCRIBED_NAME);
+    EXPECT_STREQ(setup.installDir, "C:\\Program files\\" DESCRIBED_NAME);
 
     // A join that would not fit is refused with the warning about long
     // paths: no step, the path is kept.
@@ -544,7 +547,7 @@ TEST_F(FolderTree, DestinationPageProposesCreatesAndArmsTheCopyStep) {
     copyText(setup.browsePath, tooLong.c_str());
     EXPECT_EQ(pressNext(page), PATH_TOO_LONG_TEXT);
     EXPECT_EQ(std::string(setup.browsePath), tooLong);
-    EXPECT_STREQ(setup.installDir, "C:\\Program files\\Quelt");
+    EXPECT_STREQ(setup.installDir, "C:\\Program files\\" DESCRIBED_NAME);
     EXPECT_FALSE(copyStepArmed(owner));
 
     // With the box as the page showed it, Next works from the two pieces.

@@ -287,7 +287,8 @@ TEST(SampleProduct, UninstallerWithoutAnInstallationSaysSoAndRemovesNothing) {
     // The product's registry entries are shared with the registration tests: take turns.
     HANDLE turn = CreateMutexA(nullptr, FALSE, "quelt-tests-product-entries");
     WaitForSingleObject(turn, INFINITE);
-    runProgram("removeapp.exe", "#32770", "Remove Quelt", "Quelt is not installed on this computer.", WM_COMMAND, IDOK);
+    runProgram("removeapp.exe", "#32770", "Remove " DESCRIBED_NAME,
+               DESCRIBED_NAME " is not installed on this computer.", WM_COMMAND, IDOK);
     ReleaseMutex(turn);
     CloseHandle(turn);
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\Quelt";
-const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\Quelt";
+const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\" DESCRIBED_NAME;
+const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\" DESCRIBED_NAME;
 
 void deleteTree(HKEY parent, const std::string &path) {
     HKEY key;
@@ -107,7 +107,7 @@ TEST_F(RegistrationRefused, TheOtherEntryIsWrittenAndTheWarningNamesTheMissingOn
         const unsigned registered = registerProduct();
         EXPECT_EQ(registered, c.registered);
         if (c.registered & REGISTERED_UNINSTALL) {
-            EXPECT_EQ(valueOf(UNINSTALL_KEY, "DisplayName"), "Quelt");
+            EXPECT_EQ(valueOf(UNINSTALL_KEY, "DisplayName"), DESCRIBED_NAME);
             EXPECT_EQ(valueOf(UNINSTALL_KEY, "UninstallString"), "C:\\Quelt\\removeapp.exe");
             EXPECT_EQ(valueOf(UNINSTALL_KEY, "Scdir"), "C:\\Start Menu\\Programs\\Quelt");
             EXPECT_EQ(valueOf(UNINSTALL_KEY, "Progdir"), "C:\\Quelt");

@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\Quelt";
-const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\Quelt";
+const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\" DESCRIBED_NAME;
+const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\" DESCRIBED_NAME;
 
 struct Value {
     bool found;
@@ -72,7 +72,7 @@ protected:
             const char *name;
             std::string text;
         } expected[] = {
-            {UNINSTALL_KEY, "DisplayName", "Quelt"},
+            {UNINSTALL_KEY, "DisplayName", DESCRIBED_NAME},
             {UNINSTALL_KEY, "UninstallString", uninstallCommand},
             {UNINSTALL_KEY, "Scdir", shortcutDir},
             {UNINSTALL_KEY, "Progdir", installDir},
@@ -97,7 +97,7 @@ TEST_F(Registration, WritesTheSixValuesWhereTheShellReadsThem) {
     EXPECT_EQ(registerProduct(), REGISTERED_ALL);
     expectEntries("C:\\Program files\\Quelt", "\"C:\\Program files\\Quelt\\removeapp.exe\"",
                   "C:\\WINDOWS\\Start Menu\\Programs\\Quelt");
-    EXPECT_EQ(readValue(UNINSTALL_KEY, "DisplayName").size, 6u);
+    EXPECT_EQ(readValue(UNINSTALL_KEY, "DisplayName").size, sizeof DESCRIBED_NAME);
     EXPECT_STREQ(setup.targetPath, "C:\\Program files\\Quelt\\removeapp.exe");
 }
 
@@ -121,8 +121,8 @@ TEST_F(Registration, TheUninstallKeyIsNamedWithoutALeadingBackslash) {
     HKEY base, key;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, REGISTRY_BASE_PATH, 0, KEY_READ | KEY_WRITE, &base), ERROR_SUCCESS);
     char noClass[] = "";
-    LONG refused = RegCreateKeyExA(base, "\\Uninstall\\Quelt", 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                   nullptr, &key, nullptr);
+    LONG refused = RegCreateKeyExA(base, "\\Uninstall\\" DESCRIBED_NAME, 0, noClass, REG_OPTION_NON_VOLATILE,
+                                   KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (refused == ERROR_SUCCESS) RegCloseKey(key);
     RegCloseKey(base);
     EXPECT_EQ(refused, ERROR_BAD_PATHNAME);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,8 +72,8 @@ bool keyExists(const char *path) {
     return true;
 }
 
-const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\Quelt";
-const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\Quelt";
+const std::string UNINSTALL_KEY = std::string(REGISTRY_BASE_PATH) + "\\Uninstall\\" DESCRIBED_NAME;
+const std::string APP_PATH_KEY = std::string(APP_PATHS_KEY) + "\\" DESCRIBED_NAME;
 
 struct ShellWindowSearch {
     const std::string *name;
@@ -174,16 +175,18 @@ TEST_F(ShortcutPage, FinnishRecordsTheInstallationAndMakesTheFolderWithThreeShor
         return true;
     }});
     shortcutFolder = setup.shortcutDir;
-    // On this family the all-users programs folder, joined with Quelt.
+    // On this family the all-users programs folder, joined with the product's name.
+    const std::string joined = "Start Menu\\Programs\\" DESCRIBED_NAME;
     EXPECT_EQ(shown, std::string(setup.programsDir));
-    EXPECT_EQ(shown.substr(shown.size() - 25), "Start Menu\\Programs\\Quelt");
-    EXPECT_EQ(setup.startMenuLimit, static_cast<int32_t>(shown.size() - 15)) << "the Start Menu folder's length";
+    EXPECT_EQ(shown.substr(shown.size() - joined.size()), joined);
+    EXPECT_EQ(setup.startMenuLimit, static_cast<int32_t>(shown.size() - 10 - std::strlen(DESCRIBED_NAME)))
+        << "the Start Menu folder's length";
     EXPECT_TRUE(isFolder(shown));
     for (const ShortcutRow &row : shortcutRows) EXPECT_TRUE(fileExists(shown + row.linkName)) << row.linkName;
     EXPECT_TRUE(keyExists(UNINSTALL_KEY.c_str()));
     EXPECT_TRUE(keyExists(APP_PATH_KEY.c_str()));
     EXPECT_TRUE(stepArmed(STEP_DONE));
-    EXPECT_TRUE(closeShellWindowOf("Quelt")) << "the folder was opened in the shell";
+    EXPECT_TRUE(closeShellWindowOf(DESCRIBED_NAME)) << "the folder was opened in the shell";
 }
 
 TEST_F(ShortcutPage, ATypedFolderIsTheShortcutFolderOnceItIsAWholePathInAFolderThatExists) {
@@ -269,7 +272,7 @@ TEST_F(ShortcutPage, CancelThenNoKeepsThePageAndCancelThenYesLeavesNothingBehind
     EXPECT_TRUE(stepArmed(STEP_CANCELLED));
     EXPECT_FALSE(stepArmed(STEP_DONE));
     EXPECT_FALSE(keyExists(UNINSTALL_KEY.c_str()));
-    EXPECT_FALSE(isFolder(std::string(setup.programsDir) + "\\Quelt"));
+    EXPECT_FALSE(isFolder(std::string(setup.programsDir) + "\\" DESCRIBED_NAME));
     EXPECT_TRUE(isFolder(installDir)) << "the installed files stay";
 }
 
@@ -296,10 +299,11 @@ TEST_F(ShortcutPage, AFolderThatCannotBeMadeIsNamedInOneWarningBeforeTheSuccessS
         },
     });
     std::string folder = setup.shortcutDir;
-    EXPECT_EQ(folder.substr(folder.size() - 27), "\\Quelt missing parent\\Quelt");
+    const std::string madeUp = "\\Quelt missing parent\\" DESCRIBED_NAME;
+    EXPECT_EQ(folder.substr(folder.size() - madeUp.size()), madeUp);
     EXPECT_FALSE(doneArmedDuringWarning);
     EXPECT_EQ(warning, "The program files are installed, but Setup could not create:\n- the shortcut folder " + folder +
-                           "\n- the shortcuts Quelt.lnk, Uninstall.lnk, Readme.lnk");
+                           "\n- the shortcuts " DESCRIBED_NAME ".lnk, Uninstall.lnk, Readme.lnk");
     EXPECT_TRUE(stepArmed(STEP_DONE));
     // The registry entries were written all the same, naming that folder.
     EXPECT_TRUE(keyExists(UNINSTALL_KEY.c_str()));

@@ -100,7 +100,7 @@ protected:
     }
 };
 
-const char DONE_BOX[] = "Setup: Quelt software was successfully installed";
+const char DONE_BOX[] = "Setup: " DESCRIBED_NAME " software was successfully installed";
 const char CANCELLED_BOX[] = "Setup canceled: Program will exit";
 
 }  // namespace
