@@ -347,7 +347,7 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
 
 // The column width a list view of the browser's style and font finds itself
 // when it first draws these items: shown on a window of its own and painted.
-int measuredColumnWidth(HWND like, const std::vector<std::string> &names) {
+static int measuredColumnWidth(HWND like, const std::vector<std::string> &names) {
     HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                  setup.instance, nullptr);
     HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(like, GWL_STYLE), 0, 0, 300, 200, frame, nullptr,
