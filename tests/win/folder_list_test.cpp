@@ -379,14 +379,14 @@ TEST_F(FolderTree, TheFirstFillGivesTheColumnTheWidthTheListFindsOverAllItsItems
     for (const std::string &name : names) makeFolder(folder + "\\" + name);
     buildDriveTable();
     copyText(setup.browsePath, folder.c_str());
-    copyText(setup.folderName, "Quelt");
+    copyText(setup.folderName, DESCRIBED_NAME);
     HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
     RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
 
     std::vector<std::string> all = names;
-    all.insert(all.end(), {"........", "Quelt"});
+    all.insert(all.end(), {"........", DESCRIBED_NAME});
     const int width = measuredColumnWidth(list, all);
     // The widest name sets the width, which taking the longest would miss.
     EXPECT_GT(width, measuredColumnWidth(list, {std::string(60, 'i')}));

@@ -259,7 +259,7 @@ protected:
             if (exists(installDir + path)) left.push_back(path);
         return left;
     }
-    bool untouched() { return rowsLeft().size() == MANIFEST_ROWS && exists(shortcutDir + "\\Quelt.lnk"); }
+    bool untouched() { return rowsLeft().size() == MANIFEST_ROWS && exists(shortcutDir + "\\" DESCRIBED_NAME ".lnk"); }
 };
 
 TEST_F(Uninstaller, InPlaceItRemovesEverythingAndLeavesItsOwnFileAndFolderToTheRestart) {
@@ -410,7 +410,7 @@ TEST_F(Uninstaller, AShortcutFolderThatCannotBeProvedKeepsItsLinksAndSaysSo) {
                entryOf(JOURNAL_FOLDER, disguised)});
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
     EXPECT_TRUE(exists(shortcutDir + "\\Extra.lnk")) << "a link recorded by a disguised path is not followed";
-    EXPECT_FALSE(exists(shortcutDir + "\\Quelt.lnk"));  // recorded by its own path
+    EXPECT_FALSE(exists(shortcutDir + "\\" DESCRIBED_NAME ".lnk"));  // recorded by its own path
     EXPECT_TRUE(isFolderOnDisk(shortcutDir));
     EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
 }
@@ -539,7 +539,7 @@ TEST_F(Uninstaller, OnlyTheFoldersTheSetupMadeGoAndOnlyTheProductsLinks) {
     ASSERT_TRUE(SUCCEEDED(writeShortcut(other.c_str(), (shortcutDir + "\\Readme.lnk").c_str(), "Readme")));
     writeFile(shortcutDir + "\\Uninstall.lnk.txt", "mine");
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
-    EXPECT_FALSE(exists(shortcutDir + "\\Quelt.lnk"));
+    EXPECT_FALSE(exists(shortcutDir + "\\" DESCRIBED_NAME ".lnk"));
     EXPECT_FALSE(exists(shortcutDir + "\\Uninstall.lnk"));
     EXPECT_TRUE(exists(shortcutDir + "\\Readme.lnk"));
     EXPECT_TRUE(exists(shortcutDir + "\\Uninstall.lnk.txt"));
