@@ -1117,10 +1117,11 @@ TEST_F(CopyStep, EveryPlacedFileIsFlushedBeforeTheCopyEnds) {
         if (over)
             for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier");
         flushedFiles.clear();
-        ASSERT_TRUE(recordFlushes(true));
+        // A module that imports no FlushFileBuffers flushes nothing: each file is then named below.
+        const bool recording = recordFlushes(true);
         CopyRun run;
         runCopyPage(run);
-        recordFlushes(false);
+        if (recording) recordFlushes(false);
         EXPECT_TRUE(run.boxes.empty());
         EXPECT_TRUE(run.shortcutPageOpened);
         for (int row = 0; row < MANIFEST_ROWS; ++row) {
