@@ -1191,3 +1191,35 @@ TEST_F(CopyStep, EachRunKeepsTheEarlierFilesUnderNamesOfItsOwn) {
         EXPECT_EQ(std::find(backups[1].begin(), backups[1].end(), name), backups[1].end())
             << name << " was drawn by both runs";
 }
+
+// A cancel or a failure of a run into a new folder takes back everything the
+// run made, the deepest first: the two subfolders, then the installation
+// directory, then the typed parents the destination page made above it. A
+// parent that was there before stays.
+TEST_F(CopyStep, ACancelOrFailureIntoANewFolderRemovesItAndItsTypedParents) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        const std::string first = root + "\\typed", second = first + "\\parent";
+        removeTree(install);
+        install = second + "\\Quelt";
+        std::strcpy(setup.installDir, install.c_str());
+        removeJournal();
+        // As the destination page makes them: the journal first, then each folder under its entry.
+        ASSERT_TRUE(beginRunJournal());
+        for (const std::string &folder : {first, second, install})
+            ASSERT_TRUE(makeJournaledFolder(folder.c_str(), nullptr)) << folder;
+        if (!cancel) DeleteFileA(sourcePath(6).c_str());
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [&](int row) {
+            if (cancel && row == 5 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(run);
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{cancel ? STEP_CANCELLED : STEP_FAILED});
+        for (const std::string &folder : {install + "\\pages", install + "\\audio", install, second, first})
+            EXPECT_FALSE(exists(folder)) << folder << " stays";
+        EXPECT_TRUE(isDirectory(root));
+        EXPECT_EQ(journalLength(), 0);
+        if (!cancel) writeFile(sourcePath(6), mediumContent(6));
+    }
+}
