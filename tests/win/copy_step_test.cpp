@@ -1201,6 +1201,7 @@ TEST_F(CopyStep, ACancelOrFailureIntoANewFolderRemovesItAndItsTypedParents) {
         SCOPED_TRACE(cancel ? "cancelled" : "failed");
         const std::string first = root + "\\typed", second = first + "\\parent";
         removeTree(install);
+        removeTree(first);  // what an earlier pass left
         install = second + "\\Quelt";
         std::strcpy(setup.installDir, install.c_str());
         removeJournal();
