@@ -610,8 +610,8 @@ TEST_F(Uninstaller, AFileChangedWithoutChangingItsSizeStays) {
     ASSERT_EQ(notesEdited.size(), notesBefore.size());
     ASSERT_NE(notesEdited, notesBefore);
     EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
-    EXPECT_EQ(readFile(notes), notesEdited);
-    EXPECT_EQ(readFile(program), programPatched);
+    EXPECT_TRUE(readFile(notes) == notesEdited) << notes << " does not hold the user's edit";
+    EXPECT_TRUE(readFile(program) == programPatched) << program << " does not hold the patch";
     std::vector<std::string> left = rowsLeft();
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"\\notes.wri", "\\quelt.exe", UNINSTALLER_NAME}));
