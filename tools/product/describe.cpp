@@ -396,10 +396,14 @@ std::vector<GeneratedFile> generatedFiles(const std::string values[], const std:
     for (char &c : heading)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     heading += " SETUP\n";
-    return {{"product_name.h", nameHeader},  {"product_details.h", detailsHeader},
-            {"product_space.h", spaceHeader}, {"product_description.h", header},
-            {"product.json", json},           {"licence.txt", licence + "\n"},
-            {"version.rc", versionResource(values)}, {"heading.txt", heading}};
+    return {{"product_name.h", nameHeader},
+            {"product_details.h", detailsHeader},
+            {"product_space.h", spaceHeader},
+            {"product_description.h", header},
+            {"product.json", json},
+            {"licence.txt", licence + "\n"},
+            {"version.rc", versionResource(values)},
+            {"heading.txt", heading}};
 }
 
 }  // namespace
