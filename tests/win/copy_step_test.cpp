@@ -1072,3 +1072,169 @@ TEST_F(CopyStep, ABackupIsPutBackOnlyWhenItsBytesAreTheRecordedOnes) {
     EXPECT_EQ(readFile(installedPath(16)), "earlier");
     EXPECT_FALSE(exists(backup));
 }
+
+namespace {
+
+// The identity of a file on its volume, the same through every handle on it.
+struct FileIdentity {
+    DWORD volume, high, low;
+    bool operator==(const FileIdentity &other) const {
+        return volume == other.volume && high == other.high && low == other.low;
+    }
+};
+
+bool identityOf(HANDLE file, FileIdentity *identity) {
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!GetFileInformationByHandle(file, &information)) return false;
+    *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    return true;
+}
+
+// This module's import of FlushFileBuffers, pointed at a recorder that passes
+// every call on to the platform and notes each file a call flushed.
+using FlushFunction = BOOL(WINAPI *)(HANDLE);
+FlushFunction platformFlush = nullptr;
+CRITICAL_SECTION flushedLock;
+std::vector<FileIdentity> flushedFiles;
+
+BOOL WINAPI recordingFlush(HANDLE file) {
+    const BOOL flushed = platformFlush(file);
+    FileIdentity identity = {};
+    if (flushed && identityOf(file, &identity)) {
+        EnterCriticalSection(&flushedLock);
+        flushedFiles.push_back(identity);
+        LeaveCriticalSection(&flushedLock);
+    }
+    return flushed;
+}
+
+bool recordFlushes(bool on) {
+    if (!platformFlush) {
+        InitializeCriticalSection(&flushedLock);
+        platformFlush = reinterpret_cast<FlushFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FlushFileBuffers")));
+    }
+    void *recorder = reinterpret_cast<void *>(recordingFlush);
+    void *platform = reinterpret_cast<void *>(platformFlush);
+    return on ? pointSetTimerAt(platform, recorder) : pointSetTimerAt(recorder, platform);
+}
+
+}  // namespace
+
+// Before the copy page gives way to the next one, every file the run placed
+// has been flushed to the disk: each of the 24, in a run over an earlier
+// installation (whose files are replaced) as in a fresh one.
+TEST_F(CopyStep, EveryPlacedFileIsFlushedBeforeTheCopyEnds) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    for (bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over an earlier installation" : "into an empty folder");
+        if (over)
+            for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier");
+        flushedFiles.clear();
+        // A module that imports no FlushFileBuffers flushes nothing: each file is then named below.
+        const bool recording = recordFlushes(true);
+        CopyRun run;
+        runCopyPage(run);
+        if (recording) recordFlushes(false);
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.shortcutPageOpened);
+        for (int row = 0; row < MANIFEST_ROWS; ++row) {
+            HANDLE file = CreateFileA(installedPath(row).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+            FileIdentity identity = {};
+            const bool known = file != INVALID_HANDLE_VALUE && identityOf(file, &identity);
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+            ASSERT_TRUE(known) << row;
+            EXPECT_NE(std::find(flushedFiles.begin(), flushedFiles.end(), identity), flushedFiles.end())
+                << installedPath(row) << " was not flushed";
+        }
+        commitPlacedRows();
+    }
+}
+
+// A placed file that cannot be flushed, because another program holds it
+// without letting it be written, fails the copy at the end like any row:
+// named in the report, and the run rolled back.
+TEST_F(CopyStep, APlacedFileThatCannotBeFlushedFailsTheCopy) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    for (int row : {0, MANIFEST_ROWS - 1}) {
+        SCOPED_TRACE(row);
+        CopyRun run;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        run.beforeTick = [&](int next) {
+            if (next == MANIFEST_ROWS && held == INVALID_HANDLE_VALUE)
+                held = CreateFileA(installedPath(row).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   0, nullptr);
+        };
+        runCopyPage(run);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        CloseHandle(held);
+        std::vector<std::string> errors;
+        for (const SeenBox &box : run.boxes)
+            if (box.caption == "Error") errors.push_back(box.text);
+        EXPECT_EQ(errors, std::vector<std::string>{failureText(sourcePath(row), installedPath(row))});
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+        EXPECT_FALSE(run.shortcutPageOpened);
+        // Everything but the held file went with the roll-back.
+        EXPECT_EQ(placedRows(), 1);
+        DeleteFileA(installedPath(row).c_str());
+    }
+}
+
+// Every run draws names of its own for its temporary and backup files: two
+// runs over the same earlier installation keep its files aside under
+// different names, so that no name can be known before a run.
+TEST_F(CopyStep, EachRunKeepsTheEarlierFilesUnderNamesOfItsOwn) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    makeSubfolders();
+    std::vector<std::string> backups[2];
+    for (auto &names : backups) {
+        for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier");
+        CopyRun run;
+        runCopyPage(run);
+        ASSERT_TRUE(run.shortcutPageOpened);
+        for (const char *folder : {"", "\\pages", "\\audio"})
+            for (const std::string &name : filesIn(install + folder))
+                if (name.rfind("~qs", 0) == 0) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        commitPlacedRows();
+    }
+    ASSERT_EQ(backups[0].size(), size_t(MANIFEST_ROWS));
+    ASSERT_EQ(backups[1].size(), size_t(MANIFEST_ROWS));
+    for (const std::string &name : backups[0])
+        EXPECT_EQ(std::find(backups[1].begin(), backups[1].end(), name), backups[1].end())
+            << name << " was drawn by both runs";
+}
+
+// A cancel or a failure of a run into a new folder takes back everything the
+// run made, the deepest first: the two subfolders, then the installation
+// directory, then the typed parents the destination page made above it. A
+// parent that was there before stays.
+TEST_F(CopyStep, ACancelOrFailureIntoANewFolderRemovesItAndItsTypedParents) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        const std::string first = root + "\\typed", second = first + "\\parent";
+        removeTree(install);
+        removeTree(first);  // what an earlier pass left
+        install = second + "\\Quelt";
+        std::strcpy(setup.installDir, install.c_str());
+        removeJournal();
+        // As the destination page makes them: the journal first, then each folder under its entry.
+        ASSERT_TRUE(beginRunJournal());
+        for (const std::string &folder : {first, second, install})
+            ASSERT_TRUE(makeJournaledFolder(folder.c_str(), nullptr)) << folder;
+        if (!cancel) DeleteFileA(sourcePath(6).c_str());
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [&](int row) {
+            if (cancel && row == 5 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(run);
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{cancel ? STEP_CANCELLED : STEP_FAILED});
+        for (const std::string &folder : {install + "\\pages", install + "\\audio", install, second, first})
+            EXPECT_FALSE(exists(folder)) << folder << " stays";
+        EXPECT_TRUE(isDirectory(root));
+        EXPECT_EQ(journalLength(), 0);
+        if (!cancel) writeFile(sourcePath(6), mediumContent(6));
+    }
+}
