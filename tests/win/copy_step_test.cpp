@@ -364,9 +364,41 @@ protected:
     std::string failureText(const std::string &from, const std::string &to) const {
         return "Unable to copy a file:\nFrom=" + from + "\nTo=" + to + "\nProgram will exit";
     }
+
+    // An earlier installation whose files differ from the new ones, row 14's
+    // read-only, beside a file of the user's.
+    static std::string earlierContent(int row) { return "earlier " + std::to_string(row); }
+    void makeEarlierInstallation() const {
+        makeSubfolders();
+        writeFile(install + "\\notes-of-the-user.txt", "keep");
+        for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), earlierContent(row));
+        SetFileAttributesA(installedPath(14).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    // The earlier installation is back byte for byte with its attributes, no
+    // spare file is left, and the folder and the user's file stay.
+    void expectEarlierInstallationBack() const {
+        for (int row = 0; row < MANIFEST_ROWS; ++row) {
+            EXPECT_EQ(readFile(installedPath(row)), earlierContent(row)) << row;
+            EXPECT_EQ(isReadOnly(installedPath(row)), row == 14) << row;
+        }
+        EXPECT_TRUE(noSpareFiles(install));
+        EXPECT_TRUE(isDirectory(install + "\\pages"));
+        EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
+    }
 };
 
 void pressCancel() { SendMessageA(GetDlgItem(setup.copyPage, IDCANCEL), BM_CLICK, 0, 0); }
+
+// A run whose user presses Cancel before the tick of row (-1: never) and
+// confirms the question.
+CopyRun cancelledAt(int row) {
+    CopyRun run;
+    run.questionAnswers = {IDYES};
+    run.beforeTick = [row](int next) {
+        if (next == row && !setup.cancelRequested) pressCancel();
+    };
+    return run;
+}
 
 }  // namespace
 
@@ -723,17 +755,14 @@ TEST_F(CopyStep, AnEarlierFileHeldOpenIsReportedAndKeptUntouched) {
     EXPECT_FALSE(exists(sourcePath(16)));  // the expanded payload's file goes as before
 }
 
-// An earlier installation whose files differ from the new ones, one of them
-// read-only. A cancel at any row, or a failure (the earlier program held
+// Over an earlier installation whose files differ from the new ones, one of
+// them read-only: a cancel at any row, or a failure (the earlier program held
 // open), puts every earlier file back byte for byte with its attributes and
 // leaves no spare file; a run that completes replaces them all and, once
 // committed, leaves no backup and no read-only file.
 TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
     if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
-    makeSubfolders();
-    writeFile(install + "\\notes-of-the-user.txt", "keep");
-    for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier " + std::to_string(row));
-    SetFileAttributesA(installedPath(14).c_str(), FILE_ATTRIBUTE_READONLY);
+    makeEarlierInstallation();
     struct Case {
         const char *what;
         int cancelAt;  // -1: no cancel
@@ -752,54 +781,13 @@ TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
         HANDLE held = INVALID_HANDLE_VALUE;
         if (c.heldRow >= 0)
             held = CreateFileA(installedPath(c.heldRow).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        CopyRun run;
-        run.questionAnswers = {IDYES};
-        run.beforeTick = [&](int row) {
-            if (row == c.cancelAt && !setup.cancelRequested) pressCancel();
-        };
+        CopyRun run = cancelledAt(c.cancelAt);
         runCopyPage(run);
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         EXPECT_EQ(run.closingSteps, std::vector<unsigned>{c.closing});
-        for (int row = 0; row < MANIFEST_ROWS; ++row) {
-            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
-            EXPECT_EQ(isReadOnly(installedPath(row)), row == 14) << row;
-        }
-        EXPECT_TRUE(noSpareFiles(install));
-        EXPECT_TRUE(isDirectory(install + "\\pages"));
-        EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
+        expectEarlierInstallationBack();
     }
-    {
-        SCOPED_TRACE("a placed file that cannot be removed keeps its earlier file aside");
-        HANDLE held = INVALID_HANDLE_VALUE;
-        CopyRun run;
-        run.questionAnswers = {IDYES};
-        run.beforeTick = [](int row) {
-            if (row == 8 && !setup.cancelRequested) pressCancel();
-        };
-        run.whileAsking = [&] {
-            held = CreateFileA(installedPath(5).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        };
-        runCopyPage(run);
-        CloseHandle(held);
-        ASSERT_EQ(run.boxes.size(), 2u);
-        EXPECT_EQ(run.boxes[1].text, "These installed files could not be removed:\n" + installedPath(5));
-        EXPECT_EQ(readFile(installedPath(5)), mediumContent(5));
-        std::vector<std::string> spares;
-        for (const std::string &name : filesIn(install + "\\pages"))
-            if (name.rfind("~qs05", 0) == 0) spares.push_back(name);
-        ASSERT_EQ(spares.size(), 1u);
-        EXPECT_EQ(readFile(install + "\\pages\\" + spares[0]), "earlier 5");
-        // The next run takes that backup up, and its cancel puts the earlier file back.
-        CopyRun next;
-        next.questionAnswers = {IDYES};
-        next.beforeTick = [](int row) {
-            if (row == 2 && !setup.cancelRequested) pressCancel();
-        };
-        runCopyPage(next);
-        for (int row = 0; row < MANIFEST_ROWS; ++row)
-            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
-        EXPECT_TRUE(noSpareFiles(install));
-    }
+    SCOPED_TRACE("a run that completes");
     CopyRun run;
     runCopyPage(run);
     EXPECT_TRUE(run.closingSteps.empty());
@@ -807,6 +795,32 @@ TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
     commitPlacedRows();
     EXPECT_TRUE(noSpareFiles(install));
     for (int row = 0; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(isReadOnly(installedPath(row))) << row;
+}
+
+// A placed file that cannot be removed at the cancel (held open while the
+// question is up) is named, and the earlier file stays aside under its spare
+// name; the next run takes that backup up, and its cancel puts it back.
+TEST_F(CopyStep, APlacedFileThatCannotBeRemovedKeepsItsEarlierFileAsideForTheNextRun) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    makeEarlierInstallation();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    CopyRun run = cancelledAt(8);
+    run.whileAsking = [&] {
+        held = CreateFileA(installedPath(5).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    runCopyPage(run);
+    CloseHandle(held);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[1].text, "These installed files could not be removed:\n" + installedPath(5));
+    EXPECT_EQ(readFile(installedPath(5)), mediumContent(5));
+    std::vector<std::string> spares;
+    for (const std::string &name : filesIn(install + "\\pages"))
+        if (name.rfind("~qs05", 0) == 0) spares.push_back(name);
+    ASSERT_EQ(spares.size(), 1u);
+    EXPECT_EQ(readFile(install + "\\pages\\" + spares[0]), earlierContent(5));
+    CopyRun next = cancelledAt(2);
+    runCopyPage(next);
+    expectEarlierInstallationBack();
 }
 
 // Read-only files on the medium (as a CD gives them) are placed without
