@@ -638,6 +638,30 @@ void rollBackCopy() {
     }
 }
 
+bool keepEarlierLink(const char *linkPath, const char *folder, int row) {
+    if (!isPlainFile(linkPath)) return true;
+    for (int place = 0; place < journalLength(); ++place) {
+        const JournalEntry &entry = journalEntryAt(place);
+        if (entry.kind == JOURNAL_LINK && samePath(entry.path, linkPath)) return true;
+    }
+    uint32_t size = 0, crc = 0;
+    if (!measureFile(linkPath, &size, &crc)) return false;
+    for (int attempt = 0; attempt < SPARE_ATTEMPTS; ++attempt) {
+        char backup[COPY_PATH_SIZE];
+        if (!manifestSparePath(backup, sizeof backup, folder, row, spareNonceSource(), SPARE_BACKUP)) return false;
+        if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError())) continue;
+        if (!appendJournalPath(JOURNAL_ASIDE, linkPath, backup, size, crc)) return false;
+        if (MoveFileA(linkPath, backup)) {
+            logEvent("Kept the earlier %s as %s", linkPath, backup);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        dropLastJournalEntry();  // the backup name is somebody else's, or nothing was moved
+        if (!nameTaken(error)) return false;
+    }
+    return false;
+}
+
 void commitPlacedRows() {
     // The record of the installation is written before the journal says the
     // run is complete; only then may what was kept aside go.
