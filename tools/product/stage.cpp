@@ -1,9 +1,11 @@
 // The product folder's files, taken by their manifest names and staged for
-// packing: quelt_stage FILESDIR GENDIR (GENDIR/product.json, the description's
-// reader's, gives the required space)
+// packing: quelt_stage FILESDIR GENDIR [UNINSTALLER] (GENDIR/product.json, the
+// description's reader's, gives the required space)
 // FILESDIR holds the installed tree: rows 0 to 11 either as ready SZDD files
 // under their names (pages/text01.tx_) or as plain text (pages/text01.txt),
-// which the build packs; rows 12 to 23 as the files they expand to. Writes
+// which the build packs; rows 12 to 23 as the files they expand to. A folder
+// without removeapp.exe is given UNINSTALLER, the setup's built uninstaller
+// ("-": the check before the build, which has none yet and leaves it out). Writes
 //   GENDIR/originals/   rows 12 to 23 as given (the installed bytes)
 //   GENDIR/plain/       rows 0 to 11 in their plain form
 //   GENDIR/ready/       rows 0 to 11 that came ready packed
@@ -43,12 +45,13 @@ std::string pageName(const std::string &path) { return path.substr(path.rfind('/
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fputs("usage: quelt_stage FILESDIR GENDIR\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: quelt_stage FILESDIR GENDIR [UNINSTALLER]\n", stderr);
         return 2;
     }
     const fs::path files = argv[1];
     const fs::path gen = argv[2];
+    const std::string builtUninstaller = argc == 4 ? argv[3] : "";
     const std::string where = "product folder " + files.string() + ": ";
     std::error_code error;
     if (!fs::is_directory(files, error)) {
@@ -109,6 +112,8 @@ int main(int argc, char **argv) {
             fault("holds " + stray + ", which is no file of the product");
         }
     }
+    // The setup's own uninstaller takes its row when the folder gives none.
+    if (given[UNINSTALLER_ROW].empty() && !builtUninstaller.empty()) given[UNINSTALLER_ROW].push_back("");
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
         std::sort(given[row].begin(), given[row].end());
         if (given[row].size() > 1)
@@ -126,9 +131,11 @@ int main(int argc, char **argv) {
     std::string rows = "# row\tsource name\tinstalled as\tplaced by\toriginal\tgiven\n";
     uint64_t installedBytes = 0;  // what the installation takes, pages packed as the copy places them
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        const std::string name = given[row][0];
+        const bool built = given[row][0].empty();
+        if (built && builtUninstaller == "-") continue;
+        const std::string name = built ? installedName(row) : given[row][0];
         std::vector<uint8_t> bytes, plain;
-        if (!readBytes((files / name).string(), bytes)) {
+        if (!readBytes(built ? builtUninstaller : (files / name).string(), bytes)) {
             fault("cannot read " + name);
             continue;
         }
