@@ -181,7 +181,9 @@ int main(int argc, char **argv) {
     const uint64_t installedKb = (installedBytes + 999) / 1000, required = describedRequiredKb(gen.string());
     if (!faults && required == 0) fault("no required_kb in " + (gen / "product.json").string());
     if (!faults && installedKb > required)
-        fault("the 24 files take " + std::to_string(installedBytes) + " bytes (" + std::to_string(installedKb) +
+        fault(std::string(builtUninstaller == "-" && given[UNINSTALLER_ROW][0].empty() ? "the 23 files given take "
+                                                                                 : "the 24 files take ") +
+              std::to_string(installedBytes) + " bytes (" + std::to_string(installedKb) +
               " kB of 1000 bytes), more than the description's required_kb = " + std::to_string(required));
     if (faults) return 1;
     if (!writeBytes(gen / "rows.tsv", std::vector<uint8_t>(rows.begin(), rows.end()))) {
