@@ -154,6 +154,34 @@ JournalEntry entryOf(uint8_t kind, const std::string &path, const std::string &o
     return entry;
 }
 
+// The setup's record of paths for an installation: the folders the bits name
+// (and parents folders above the installation), every row placed with the
+// build's own bytes (the copied files are the build's) and the three links
+// with their targets.
+InstallRecord &recordOf(const std::string &installDir, const std::string &shortcutDir, uint32_t bits, int parents) {
+    static InstallRecord record;
+    record.count = 0;
+    std::string above = installDir;
+    for (int parent = 0; parent < parents; ++parent) {
+        above = above.substr(0, above.rfind('\\'));
+        mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, above));
+    }
+    const struct {
+        uint32_t bit;
+        std::string folder;
+    } folders[] = {{MADE_INSTALL_DIR, installDir},
+                   {MADE_PAGES_FOLDER, installDir + "\\pages"},
+                   {MADE_AUDIO_FOLDER, installDir + "\\audio"},
+                   {MADE_SHORTCUT_DIR, shortcutDir}};
+    for (const auto &folder : folders)
+        if (bits & folder.bit) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, folder.folder));
+    for (int row = 0; row < MANIFEST_ROWS; ++row)
+        mergeRecordEntry(record, entryOf(JOURNAL_PLACED, installDir + destinationPath[row], "", placedBytes[row]));
+    for (const ShortcutRow &row : shortcutRows)
+        mergeRecordEntry(record, entryOf(JOURNAL_LINK, shortcutDir + row.linkName, installDir + row.target));
+    return record;
+}
+
 // A fresh installation in the temporary directory: the built files of every
 // row, real links in a shortcut folder, the uninstall and application-path
 // entries with the record of the folders the setup made.
@@ -204,31 +232,10 @@ protected:
                                                 row.description)));
     }
 
-    // The setup's record of paths: the folders the bits name (and parents
-    // folders above the installation), every row placed with the build's own
-    // bytes (the copied files are the build's), the three links with their
-    // targets, and more entries when given. cut bytes off its end damage it.
+    // The setup's record of paths (recordOf) in the uninstall entry, with more
+    // entries when given; cut bytes off its end damage it.
     void setRecord(uint32_t bits, int parents, const std::vector<JournalEntry> &more = {}, size_t cut = 0) {
-        static InstallRecord record;
-        record.count = 0;
-        std::string above = installDir;
-        for (int parent = 0; parent < parents; ++parent) {
-            above = above.substr(0, above.rfind('\\'));
-            mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, above));
-        }
-        const struct {
-            uint32_t bit;
-            std::string folder;
-        } folders[] = {{MADE_INSTALL_DIR, installDir},
-                       {MADE_PAGES_FOLDER, installDir + "\\pages"},
-                       {MADE_AUDIO_FOLDER, installDir + "\\audio"},
-                       {MADE_SHORTCUT_DIR, shortcutDir}};
-        for (const auto &folder : folders)
-            if (bits & folder.bit) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, folder.folder));
-        for (int row = 0; row < MANIFEST_ROWS; ++row)
-            mergeRecordEntry(record, entryOf(JOURNAL_PLACED, installDir + destinationPath[row], "", placedBytes[row]));
-        for (const ShortcutRow &row : shortcutRows)
-            mergeRecordEntry(record, entryOf(JOURNAL_LINK, shortcutDir + row.linkName, installDir + row.target));
+        InstallRecord &record = recordOf(installDir, shortcutDir, bits, parents);
         for (const JournalEntry &entry : more) ASSERT_TRUE(mergeRecordEntry(record, entry));
         static uint8_t bytes[RECORD_BYTE_LIMIT];
         const size_t length = encodeInstallRecord(record, bytes, sizeof bytes);
