@@ -5,27 +5,10 @@
 #include "install/run_journal_win.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
+#include "state/registry_bytes_win.h"
 #include "state/registry_text_win.h"
 #include "state/text.h"
 #include "uninstaller/uninstall_plan.h"
-
-bool canonicalPath(const char *path, char *dest, DWORD size) {
-    char *name = nullptr;
-    const DWORD length = GetFullPathNameA(path, size, dest, &name);
-    if (length == 0 || length >= size) {
-        dest[0] = 0;
-        return false;
-    }
-    if (length > 3 && endsWithSeparator(dest)) dest[length - 1] = 0;
-    return true;
-}
-
-// The short form of an existing folder ("C:\PROGRA~1"), canonical as well.
-static bool shortForm(const char *path, char *dest, DWORD size) {
-    static char text[PATH_SIZE];
-    const DWORD length = GetShortPathNameA(path, text, sizeof text);
-    return length && length < sizeof text && canonicalPath(text, dest, size);
-}
 
 bool provable(const char *registered) {
     static FolderSpellings spellings;
@@ -36,9 +19,9 @@ bool provable(const char *registered) {
 // The record value, decoded whole or not at all.
 static bool readRecord(HKEY key, InstallRecord &record) {
     static uint8_t bytes[RECORD_BYTE_LIMIT];
-    DWORD type = 0, size = sizeof bytes;
-    const bool known = RegQueryValueExA(key, RECORD_VALUE, nullptr, &type, bytes, &size) == ERROR_SUCCESS &&
-                       type == REG_BINARY && decodeInstallRecord(bytes, size, record);
+    DWORD size = sizeof bytes;
+    const bool known = readRegistryBytes(key, RECORD_VALUE, bytes, &size) == ERROR_SUCCESS &&
+                       decodeInstallRecord(bytes, size, record);
     if (!known) record.count = 0;
     return known;
 }
@@ -70,8 +53,8 @@ bool runsFrom(const char *installDir) {
     // Started by a short name (the 95 family may report one), the folder's
     // short forms are compared.
     static char ownShort[PATH_SIZE], installShort[PATH_SIZE];
-    return sameFolder(folder, installDir) || (shortForm(folder, ownShort, sizeof ownShort) &&
-                                              shortForm(installDir, installShort, sizeof installShort) &&
+    return sameFolder(folder, installDir) || (shortPath(folder, ownShort, sizeof ownShort) &&
+                                              shortPath(installDir, installShort, sizeof installShort) &&
                                               sameFolder(ownShort, installShort));
 }
 

@@ -6,8 +6,6 @@
 
 #include "uninstaller/uninstaller_win.h"
 
-// The platform's full path of path, without a closing "\" below a root.
-bool canonicalPath(const char *path, char *dest, DWORD size);
 // A folder read from the registry that this uninstaller may work in: by the
 // setup's own rule, in its canonical and its short spelling.
 bool provable(const char *registered);

@@ -3,9 +3,10 @@
 #include "uninstaller/removal_win.h"
 
 #include "install/file_removal_win.h"
-#include "install/link_check_win.h"
+#include "state/link_check_win.h"
 #include "install/registration.h"
 #include "state/file_gone_win.h"
+#include "state/file_kind_win.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
 #include "state/system_dlls_win.h"
@@ -18,11 +19,6 @@
 namespace {
 
 void notRemoved(const char *path, const char *note = "") { addNotRemoved(run.report, sizeof run.report, path, note); }
-
-bool isFolder(const char *path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Files copied from a CD keep its read-only attribute, which refuses the
 // deletion; the removal checked that the file is the one placed.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "install/run_journal_win.h"
+#include "state/file_kind_win.h"
 #include "state/lead_bytes.h"
 #include "state/text.h"
 #include "uninstaller/record_win.h"
@@ -26,11 +27,6 @@ void showWithPath(const char *text, const char *path) {
     copyText(run.question, text);
     appendText(run.question, path);
     show(run.question, MB_ICONWARNING);
-}
-
-bool isFolder(const char *path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The temporary copy: it waits for the first process, removes, and leaves its

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "install/copy_step.h"
 #include "install/crc32.h"
-#include "install/link_check_win.h"
+#include "state/link_check_win.h"
 #include "install/shortcut_reader_win.h"
 #include "state/file_gone_win.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/text.h"
 #include "uninstaller/record_win.h"

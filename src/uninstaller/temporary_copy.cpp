@@ -56,17 +56,6 @@ bool buildFinishCommand(char *dest, size_t size, const char *copyPath, uint32_t 
     return whole;
 }
 
-bool buildTempFolderPath(char *dest, size_t size, const char *tempDir, unsigned long processId, unsigned attempt) {
-    char name[48];
-    const bool named = copyTextTo(name, sizeof name, TEMP_FOLDER_PREFIX) && appendDecimal(name, sizeof name, processId) &&
-                       appendTextTo(name, sizeof name, ".") && appendDecimal(name, sizeof name, attempt);
-    if (!named || !joinByLastChar(dest, size, tempDir, name)) {
-        if (dest && size) dest[0] = 0;
-        return false;
-    }
-    return true;
-}
-
 bool buildTempCopyPath(char *dest, size_t size, const char *folder, unsigned long processId) {
     char name[40];
     if (!copyTextTo(name, sizeof name, TEMP_COPY_PREFIX) || !appendDecimal(name, sizeof name, processId) ||

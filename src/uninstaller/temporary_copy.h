@@ -14,12 +14,9 @@ inline constexpr char TEMP_COPY_PREFIX[] = "removeapp-";
 // The command line of the temporary copy: its quoted path, /W:handle and /S
 // when quiet. False, dest emptied, when it does not fit.
 bool buildFinishCommand(char *dest, size_t size, const char *copyPath, uint32_t handle, bool quiet);
-// The temporary copy's folder: tempDir (with or without its closing "\"),
-// then "removeapp.PID.ATTEMPT"; and the copy's path in that folder.
-bool buildTempFolderPath(char *dest, size_t size, const char *tempDir, unsigned long processId, unsigned attempt);
+// The copy's path in its folder (state/temp_folder_win.h makes the folder).
 bool buildTempCopyPath(char *dest, size_t size, const char *folder, unsigned long processId);
-// Whether a bare name is a copy's folder name exactly as buildTempFolderPath
-// writes it ("removeapp.12.0": decimal numbers without leading zeros, either
+// Whether a bare name is a copy's folder name exactly as it is made ("removeapp.12.0": decimal numbers without leading zeros, either
 // letter case in the prefix, nothing more); pid receives the number of the
 // process that made it.
 bool temporaryCopyFolderProcess(const char *name, uint32_t *pid);

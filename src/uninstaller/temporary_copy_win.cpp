@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
-#include "install/link_check_win.h"
+#include "state/link_check_win.h"
 #include "state/constants.h"
 #include "state/lead_bytes.h"
 #include "state/owned_folder.h"
+#include "state/owned_folder_win.h"
 #include "state/path_join.h"
+#include "state/temp_folder_win.h"
 #include "state/text.h"
 #include "uninstaller/record_win.h"
 #include "uninstaller/restart_removal_win.h"
@@ -94,17 +96,9 @@ void removeEndedCopy(const char *folder, uint32_t pid) {
 }  // namespace
 
 bool startTemporaryCopy() {
-    static char tempDir[PATH_SIZE], folder[PATH_SIZE], copyPath[PATH_SIZE], command[PATH_SIZE + 40];
-    if (!tempDirectory(tempDir)) return false;
-    // CreateDirectoryA fails on a name that exists: nobody else can have
-    // prepared the folder or anything in it.
-    bool made = false;
-    for (unsigned attempt = 0; attempt < 100 && !made; ++attempt) {
-        if (!buildTempFolderPath(folder, sizeof folder, tempDir, GetCurrentProcessId(), attempt)) return false;
-        made = CreateDirectoryA(folder, nullptr) != 0;
-        if (!made && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    if (!made) return false;
+    static char folder[PATH_SIZE], copyPath[PATH_SIZE], command[PATH_SIZE + 40];
+    // Nobody else can have prepared the folder or anything in it.
+    if (!makeFreshTempFolder(folder, sizeof folder, TEMP_FOLDER_PREFIX)) return false;
     HANDLE guard = makeCopyGuard(folder);
     if (guard && buildTempCopyPath(copyPath, sizeof copyPath, folder, GetCurrentProcessId()) &&
         CopyFileA(run.selfPath, copyPath, TRUE)) {

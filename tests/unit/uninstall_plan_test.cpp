@@ -43,12 +43,8 @@ TEST(UninstallCommand, QuietAndFinishingWordsAnywhereInTheLine) {
 }
 
 TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
-    char folder[PATH_SIZE], path[PATH_SIZE];
-    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\users\\me\\Temp\\", 314, 0));
-    EXPECT_STREQ(folder, "C:\\users\\me\\Temp\\removeapp.314.0");
-    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\Temp", 7, 12));
-    EXPECT_STREQ(folder, "C:\\Temp\\removeapp.7.12");
-    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, folder, 7));
+    char path[PATH_SIZE];
+    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, "C:\\Temp\\removeapp.7.12", 7));
     EXPECT_STREQ(path, "C:\\Temp\\removeapp.7.12\\removeapp-7.exe");
 
     for (bool quiet : {false, true}) {
@@ -65,8 +61,7 @@ TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
     char small[20];
     EXPECT_FALSE(buildFinishCommand(small, sizeof small, "C:\\Temp\\removeapp-7.exe", 1, false));
     EXPECT_STREQ(small, "");
-    EXPECT_FALSE(buildTempFolderPath(small, sizeof small, "C:\\a long temporary folder", 1, 0));
-    EXPECT_STREQ(small, "");
+    EXPECT_FALSE(buildTempCopyPath(small, sizeof small, "C:\\a long temporary folder", 1));
 }
 
 // An ended copy's folder is taken up only by exactly the name a copy is given,
@@ -101,11 +96,7 @@ TEST(UninstallCommand, AnEndedCopysFolderIsKnownOnlyByTheExactNameACopyIsGiven) 
             EXPECT_EQ(pid, c.pid) << c.name;
         }
     }
-    char folder[PATH_SIZE];
-    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\Temp\\", 1234, 5));
     uint32_t pid = 0;
-    EXPECT_TRUE(temporaryCopyFolderProcess(folder + 8, &pid)) << "what a copy is given is known again";
-    EXPECT_EQ(pid, 1234u);
     EXPECT_FALSE(temporaryCopyFolderProcess(nullptr, &pid));
 
     EXPECT_TRUE(isTemporaryCopyName("removeapp-1234.exe", 1234));
