@@ -14,6 +14,7 @@
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
 #include "state/link_check_win.h"
+#include "state/process_runs_win.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
@@ -111,15 +112,6 @@ static void removePayloadFolder() {
     if (!setup.payloadFolder[0]) return;
     removePayloadFiles(setup.payloadFolder);
     setup.payloadFolder[0] = 0;
-}
-
-static bool processRuns(uint32_t pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // refused access: it runs
-    DWORD code = 0;
-    const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
 }
 
 // The payload folders of setups that ended without removing them. A folder

@@ -10,6 +10,7 @@
 #include "state/owned_folder.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
+#include "state/process_runs_win.h"
 #include "state/temp_folder_win.h"
 #include "state/text.h"
 #include "uninstaller/record_win.h"
@@ -45,15 +46,6 @@ bool copyGuardExists(const char *folderName) {
     const bool there = GetLastError() == ERROR_ALREADY_EXISTS;
     CloseHandle(guard);
     return there;
-}
-
-bool processRuns(uint32_t pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // refused access: it runs
-    DWORD code = 0;
-    const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
 }
 
 // The one file an ended copy's folder may hold: its copy's name, a plain
