@@ -6,22 +6,31 @@
 
 namespace {
 
-struct FunctionRow {
-    SystemDll dll;
-    const char *name;
-};
-
-const char *const dllFiles[SYSTEM_DLL_COUNT] = {
-#define SYSTEM_DLL_FILE(id, file) file,
+// The table's names one after another, each ended by its zero: no
+// address of a name for the loader to relocate.
+const char dllFiles[] =
+#define SYSTEM_DLL_FILE(id, file) file "\0"
     SYSTEM_DLLS(SYSTEM_DLL_FILE)
 #undef SYSTEM_DLL_FILE
+    ;
+
+const unsigned char functionDlls[] = {
+#define SYSTEM_FUNCTION_DLL(dll, name, failure) SYSTEM_DLL_##dll,
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_DLL)
+#undef SYSTEM_FUNCTION_DLL
 };
 
-const FunctionRow functionRows[] = {
-#define SYSTEM_FUNCTION_ROW(dll, name, failure) {SYSTEM_DLL_##dll, #name},
-    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_ROW)
-#undef SYSTEM_FUNCTION_ROW
-};
+const char functionNames[] =
+#define SYSTEM_FUNCTION_NAME(dll, name, failure) #name "\0"
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_NAME)
+#undef SYSTEM_FUNCTION_NAME
+    ;
+
+// The name at a slot of one of the lists above.
+const char *nameAt(const char *names, int slot) {
+    while (slot-- > 0) names += lstrlenA(names) + 1;
+    return names;
+}
 
 // Set once SetDefaultDllDirectories has made the system directory the whole
 // search: a DLL loaded then finds its own imports there. Without it, a load
@@ -69,9 +78,10 @@ bool switchedMissing(const char *name) {
 
 FARPROC findSystemFunction(int slot) {
     if (slot < 0 || slot >= SYSTEM_FUNCTION_COUNT) return nullptr;
-    if (switchedMissing(functionRows[slot].name)) return nullptr;
-    const HMODULE module = systemDllModule(functionRows[slot].dll);
-    return module ? GetProcAddress(module, functionRows[slot].name) : nullptr;
+    const char *name = nameAt(functionNames, slot);
+    if (switchedMissing(name)) return nullptr;
+    const HMODULE module = systemDllModule(static_cast<SystemDll>(functionDlls[slot]));
+    return module ? GetProcAddress(module, name) : nullptr;
 }
 
 #pragma GCC diagnostic push
@@ -108,7 +118,7 @@ HMODULE systemDllModule(SystemDll dll) {
     restrictDllSearch();
     char path[MAX_PATH + 16];
     const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || !joinByLastChar(path, path, dllFiles[dll])) return nullptr;
+    if (length == 0 || length >= MAX_PATH || !joinByLastChar(path, path, nameAt(dllFiles, dll))) return nullptr;
     modules[dll] = LoadLibraryExA(path, nullptr, searchRestricted ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
     return modules[dll];
 }
