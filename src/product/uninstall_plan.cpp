@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "install/copy_step.h"
 #include "state/absolute_dir.h"
 #include "state/constants.h"
 #include "state/lead_bytes.h"

@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -574,3 +575,59 @@ TEST_F(Uninstaller, OnThe95FamilyTheRestartRemovalGoesThroughWininit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changes one byte of a file in place, as an editor that keeps the length or
+// a patch does: its size stays, its bytes differ.
+bool changeByteInPlace(const std::string &path, LONG offset) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    unsigned char byte = 0;
+    DWORD moved = 0;
+    bool changed = SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                   ReadFile(file, &byte, 1, &moved, nullptr) && moved == 1;
+    byte = static_cast<unsigned char>(~byte);
+    changed = changed && SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+              WriteFile(file, &byte, 1, &moved, nullptr) && moved == 1;
+    CloseHandle(file);
+    return changed;
+}
+
+}  // namespace
+
+// A file the user changed without changing its size (notes edited in place,
+// a patched program) is not the bytes placed: it stays as it is, and so do the
+// entry and the uninstaller, with the exit code that parts stay.
+TEST_F(Uninstaller, AFileChangedWithoutChangingItsSizeStays) {
+    const std::string notes = installDir + "\\notes.wri", program = installDir + "\\quelt.exe";
+    const std::string notesBefore = readFile(notes), programBefore = readFile(program);
+    ASSERT_GT(notesBefore.size(), 100u);
+    ASSERT_GT(programBefore.size(), 100u);
+    ASSERT_TRUE(changeByteInPlace(notes, LONG(notesBefore.size() / 2)));
+    ASSERT_TRUE(changeByteInPlace(program, LONG(programBefore.size() - 20)));
+    const std::string notesEdited = readFile(notes), programPatched = readFile(program);
+    ASSERT_EQ(notesEdited.size(), notesBefore.size());
+    ASSERT_NE(notesEdited, notesBefore);
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_PARTS_LEFT));
+    EXPECT_TRUE(readFile(notes) == notesEdited) << notes << " does not hold the user's edit";
+    EXPECT_TRUE(readFile(program) == programPatched) << program << " does not hold the patch";
+    std::vector<std::string> left = rowsLeft();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"\\notes.wri", "\\quelt.exe", UNINSTALLER_NAME}));
+    EXPECT_TRUE(keyExists(UNINSTALL_KEY));
+    EXPECT_FALSE(pendingDeletionOf(notes));
+    EXPECT_FALSE(pendingDeletionOf(program));
+}
+
+// A placed file the user made read-only after the installation is still the
+// bytes placed: it goes with the rest, at once, and so does the entry.
+TEST_F(Uninstaller, AFileMadeReadOnlyAfterTheInstallationGoesAtOnce) {
+    const std::string config = installDir + "\\quelt.cfg", page = installDir + "\\pages\\text05.tx_";
+    for (const std::string &path : {config, page}) ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(runInstalled(), static_cast<DWORD>(EXIT_REMOVED));
+    EXPECT_EQ(rowsLeft(), std::vector<std::string>{UNINSTALLER_NAME});
+    for (const std::string &path : {config, page}) EXPECT_FALSE(pendingDeletionOf(path)) << path;
+    EXPECT_FALSE(exists(installDir + "\\pages"));
+    EXPECT_FALSE(keyExists(UNINSTALL_KEY));
+}

@@ -8,10 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "install/copy_step.h"
 #include "install/crc32.h"
 #include "install/file_removal_win.h"
-#include "install/link_check_win.h"
 #include "install/registration_details.h"
 #include "install/run_journal.h"
 #include "product/uninstall_plan.h"
@@ -20,6 +18,7 @@
 #include "state/constants.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
+#include "state/link_check_win.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
