@@ -6,16 +6,19 @@
 
 #include "install/copy_step.h"
 #include "install/crc32.h"
-#include "install/link_check_win.h"
 #include "install/manifest.h"
+#include "install/payload_folder.h"
 #include "install/registration_details_win.h"
 #include "install/run_journal.h"
 #include "install/run_journal_win.h"
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
+#include "state/link_check_win.h"
+#include "state/process_runs_win.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
+#include "state/temp_folder_win.h"
 #include "state/text.h"
 #include "state/windows_family.h"
 
@@ -91,18 +94,8 @@ static bool removeFolder(const char *path) { return !isLinkEntry(path) && Remove
 // that the medium cannot take whole (read-only or full): made new under a
 // name no other folder has, so that nothing already there is ever taken over.
 static bool makePayloadFolder() {
-    if (setup.payloadFolder[0]) return true;
-    char tempDir[MAX_PATH + 1] = {};
-    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
-    if (tempLength == 0 || tempLength >= sizeof tempDir) return false;
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        char folder[COPY_PATH_SIZE];
-        if (!formatText(folder, "%s%s%lu.%u", tempDir, PAYLOAD_FOLDER_PREFIX, GetCurrentProcessId(), attempt))
-            return false;
-        if (CreateDirectoryA(folder, nullptr)) return copyText(setup.payloadFolder, folder);
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    return false;
+    return setup.payloadFolder[0] ||
+           makeFreshTempFolder(setup.payloadFolder, sizeof setup.payloadFolder, PAYLOAD_FOLDER_PREFIX);
 }
 
 // Only the payload files' names go (a link among them stays); the folder goes
@@ -119,15 +112,6 @@ static void removePayloadFolder() {
     if (!setup.payloadFolder[0]) return;
     removePayloadFiles(setup.payloadFolder);
     setup.payloadFolder[0] = 0;
-}
-
-static bool processRuns(uint32_t pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // refused access: it runs
-    DWORD code = 0;
-    const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
 }
 
 // The payload folders of setups that ended without removing them. A folder

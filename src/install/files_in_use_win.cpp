@@ -3,10 +3,9 @@
 
 #include <windows.h>
 
-#include "install/copy_step.h"
-#include "install/link_check_win.h"
 #include "install/manifest.h"
 #include "state/file_gone_win.h"
+#include "state/link_check_win.h"
 #include "state/setup_log.h"
 #include "state/text.h"
 #include "state/windows_family.h"

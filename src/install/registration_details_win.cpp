@@ -10,6 +10,7 @@
 #include "install/run_journal.h"
 #include "install/run_journal_win.h"
 #include "state/constants.h"
+#include "state/registry_bytes_win.h"
 #include "state/registry_text_win.h"
 #include "state/setup_state.h"
 
@@ -72,9 +73,8 @@ bool writeInstallRecord() {
         return false;
     // The earlier runs' record (the registration removed it when it was another
     // directory's); a damaged one counts as none, its paths are this run's anew.
-    DWORD type = 0, size = sizeof bytes;
-    if (RegQueryValueExA(entry, RECORD_VALUE, nullptr, &type, bytes, &size) != ERROR_SUCCESS || type != REG_BINARY ||
-        !decodeInstallRecord(bytes, size, record))
+    DWORD size = sizeof bytes;
+    if (readRegistryBytes(entry, RECORD_VALUE, bytes, &size) != ERROR_SUCCESS || !decodeInstallRecord(bytes, size, record))
         record.count = 0;
     bool whole = true;
     for (int place = 0; place < journalLength(); ++place) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "state/file_gone_win.h"
+#include "state/registry_bytes_win.h"
 #include "state/text.h"
 
 const char *journalKeyPath = JOURNAL_KEY_PATH;
@@ -50,10 +51,10 @@ void loadEndedJournal() {
         char name[8];
         journalValueName(name, sizeof name, place);
         uint8_t bytes[JOURNAL_ENTRY_BYTES + 1];
-        DWORD type = 0, size = sizeof bytes;
-        const LONG result = RegQueryValueExA(key, name, nullptr, &type, bytes, &size);
+        DWORD size = sizeof bytes;
+        const LONG result = readRegistryBytes(key, name, bytes, &size);
         if (result == ERROR_FILE_NOT_FOUND) break;
-        if (result != ERROR_SUCCESS || type != REG_BINARY || !decodeJournalEntry(bytes, size, entries[place])) {
+        if (result != ERROR_SUCCESS || !decodeJournalEntry(bytes, size, entries[place])) {
             damaged = true;
             break;
         }

@@ -6,12 +6,12 @@
 #include <shlobj.h>
 
 #include "install/copy_step_win.h"
-#include "install/link_check_win.h"
 #include "install/manifest.h"
 #include "install/run_journal_win.h"
 #include "install/shortcut_table.h"
 #include "state/constants.h"
 #include "state/file_gone_win.h"
+#include "state/link_check_win.h"
 #include "state/path_join.h"
 #include "state/system_dlls_win.h"
 #include "state/windows_family.h"

@@ -7,6 +7,7 @@
 #include "pages/drive_table_win.h"
 #include "pages/earlier_install.h"
 #include "pages/typed_directory.h"
+#include "state/file_kind_win.h"
 #include "state/lead_bytes.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
@@ -19,11 +20,6 @@ void proposeEarlierInstallation() {
     proposeInstallationOf(HKEY_LOCAL_MACHINE, UNINSTALL_KEY_PATH);
 }
 
-static bool isDirectory(const char *path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void proposeInstallationOf(HKEY root, const char *keyPath) {
     static char earlier[PATH_SIZE];
     HKEY key = nullptr;
@@ -33,7 +29,7 @@ void proposeInstallationOf(HKEY root, const char *keyPath) {
     RegCloseKey(key);
     // A directory the uninstaller would refuse is no installation to update,
     // whatever the entry says: the page proposes its default instead.
-    if (!read || !isDirectory(earlier) || judgeFolderHere(earlier).verdict != OWNED_OK) return;
+    if (!read || !isFolder(earlier) || judgeFolderHere(earlier).verdict != OWNED_OK) return;
     if (!splitInstallDir(earlier, setup.browsePath, sizeof setup.browsePath, setup.folderName,
                          sizeof setup.folderName))
         return;
@@ -71,5 +67,5 @@ static bool sameDirectory(const char *a, const char *b) {
 }
 
 bool earlierInstallationElsewhere(const char *dir) {
-    return setup.earlierDir[0] && !sameDirectory(setup.earlierDir, dir) && isDirectory(setup.earlierDir);
+    return setup.earlierDir[0] && !sameDirectory(setup.earlierDir, dir) && isFolder(setup.earlierDir);
 }

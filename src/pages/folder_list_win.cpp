@@ -9,6 +9,7 @@
 #include "pages/path_box_win.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
+#include "state/lead_bytes.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
@@ -34,7 +35,50 @@ void takeEnterInFolderList(HWND listView) {
     if (previous && previous != folderListKeysProc) setup.folderListProc = previous;
 }
 
+// The list view of this platform measures its column width at its first
+// paint, over the label of every item and each through a device context of
+// its own: over thousands of items that is a third of opening a browser. A
+// list about to be filled for the first time takes its widest item alone and
+// draws itself once into a context, where it measures that item; it keeps the
+// width, as it would have found it over all of them, and does not measure again.
+static HWND unmeasuredList;
+
+// A label's width in the font selected into dc: the sum of its characters'
+// widths, or measured whole where a character may take two bytes.
+static LONG labelWidth(HDC dc, const INT *widths, const char *text) {
+    SIZE size = {};
+    if (isDoubleByteCodePage()) return GetTextExtentPoint32A(dc, text, lstrlenA(text), &size) ? size.cx : 0;
+    LONG width = 0;
+    for (const unsigned char *at = reinterpret_cast<const unsigned char *>(text); *at; ++at) width += widths[*at];
+    return width;
+}
+
+static void measureWidestItem(HWND listView, const GatheredItems &gathered) {
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(listView, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(listView);
+    if (!dc) return;
+    HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
+    INT widths[256];
+    if (before && gathered.count && (isDoubleByteCodePage() || GetCharWidthA(dc, 0, 255, widths))) {
+        size_t widest = 0;
+        LONG widestWidth = -1;
+        for (size_t index = 0; index < gathered.count; ++index) {
+            const LONG width = labelWidth(dc, widths, gatheredText(gathered, index));
+            if (width > widestWidth) {
+                widestWidth = width;
+                widest = index;
+            }
+        }
+        insertFolderItem(listView, gatheredText(gathered, widest), 0, gathered.items[widest].image);
+        SendMessageA(listView, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
+    }
+    if (before) SelectObject(dc, before);
+    ReleaseDC(listView, dc);
+}
+
 void createFolderImageList(HWND listView) {
+    unmeasuredList = listView;
     HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 3, 0);
     setup.folderIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));
     setup.upIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_UP)));
@@ -149,6 +193,10 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
     GatheredItems gathered = {};
     gatherFolderItems(gathered, path, pathSize, rules);
+    if (listView == unmeasuredList) {
+        unmeasuredList = nullptr;
+        measureWidestItem(listView, gathered);
+    }
     insertInOrder(listView, gathered);
     if (gathered.bytes) HeapFree(GetProcessHeap(), 0, gathered.bytes);
     if (gathered.items) HeapFree(GetProcessHeap(), 0, gathered.items);

@@ -7,13 +7,11 @@
 #include <shlobj.h>
 
 #include "install/copy_step_win.h"
-#include "install/link_check_win.h"
 #include "install/manifest.h"
 #include "install/registration_details_win.h"
 #include "install/run_journal_win.h"
 #include <cstring>
 
-#include "install/link_check_win.h"
 #include "install/registration_win.h"
 #include "install/shortcut_reader_win.h"
 #include "install/shortcut_writer_win.h"
@@ -27,8 +25,10 @@
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
+#include "state/file_kind_win.h"
 #include "state/folder_name.h"
 #include "state/lead_bytes.h"
+#include "state/link_check_win.h"
 #include "state/owned_folder_win.h"
 #include "state/path_join.h"
 #include "state/setup_log.h"
@@ -87,11 +87,6 @@ LRESULT initShortcutPage(HWND page, UINT, WPARAM, LPARAM) {
     static char group[PATH_SIZE];
     if (groupOptionFolder(group)) SetDlgItemTextA(page, IDC_SHORTCUT_DIR, group);
     return 1;
-}
-
-static bool isFolder(const char *path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Opens the shortcut folder in the shell, without waiting for its window:

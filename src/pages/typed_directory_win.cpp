@@ -6,12 +6,8 @@
 
 #include "pages/typed_directory.h"
 #include "state/constants.h"
+#include "state/file_kind_win.h"
 #include "state/text.h"
-
-static bool isFile(const char *path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool findFileInPath(const char *dir, char *found, size_t size) {
     static size_t ends[MAX_PARENT_FOLDERS];

@@ -9,6 +9,7 @@
 #include "install/manifest.h"
 #include "install/manifest_paths.h"
 #include "shell/startup.h"
+#include "state/file_kind_win.h"
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/setup_log.h"
@@ -20,11 +21,6 @@ static const char TOO_LONG_TEXT[] = "The source path is too long.";
 static void tellUser(const char *text) {
     logEvent("%s", text);
     if (!setup.silent) MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION);
-}
-
-static bool isFile(const char *path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The first medium file that folder lacks, as a path into missing; false

@@ -10,9 +10,6 @@
 #include "state/system_dlls_win.h"
 #include "state/text.h"
 
-namespace {
-
-// The canonical full path, without a closing "\" below a root.
 bool canonicalPath(const char *path, char *dest, DWORD size) {
     char *name = nullptr;
     const DWORD length = GetFullPathNameA(path, size, dest, &name);
@@ -24,13 +21,14 @@ bool canonicalPath(const char *path, char *dest, DWORD size) {
     return true;
 }
 
-// The short form of an existing folder ("C:\PROGRA~1"), canonical as well.
 bool shortPath(const char *path, char *dest, DWORD size) {
     static char text[PATH_SIZE];
     dest[0] = 0;
     const DWORD length = GetShortPathNameA(path, text, sizeof text);
     return length && length < sizeof text && canonicalPath(text, dest, size);
 }
+
+namespace {
 
 void add(SystemFolderList &list, SystemFolderKind kind, const char *path) {
     static char full[SYSTEM_FOLDER_SIZE], shortened[SYSTEM_FOLDER_SIZE];

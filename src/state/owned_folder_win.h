@@ -16,6 +16,13 @@ const SystemFolderList &systemFolders();
 // Gathers afresh into list (the Windows-side tests watch one source at a time).
 void gatherSystemFolders(SystemFolderList &list);
 
+// The platform's full path of path into dest (size bytes), without a closing
+// "\" below a root; false, dest emptied, when there is none or it does not fit.
+bool canonicalPath(const char *path, char *dest, DWORD size);
+// The short form of an existing folder ("C:\PROGRA~1"), canonical as well;
+// false, dest emptied, where the platform gives none.
+bool shortPath(const char *path, char *dest, DWORD size);
+
 // The spellings of a folder the rule compares: its canonical full path (no
 // closing "\" below a root) and, where the folder exists, its short form.
 struct FolderSpellings {

@@ -175,3 +175,16 @@ bool formatTextTo(char *dest, size_t size, const char *format, ...) {
     va_end(args);
     return whole;
 }
+
+bool listUnremovedFile(char *dest, size_t size, const char *path) {
+    const size_t moreLength = sizeof UNREMOVED_FILES_MORE - 1;
+    if (size <= moreLength) return false;
+    const size_t length = textLength(dest);
+    if (length >= moreLength && std::strcmp(dest + length - moreLength, UNREMOVED_FILES_MORE) == 0) return false;
+    if (appendTextTo(dest, size - moreLength, "\n")) {
+        if (appendTextTo(dest, size - moreLength, path)) return true;
+        dest[length] = 0;  // take the separator back
+    }
+    appendTextTo(dest, size, UNREMOVED_FILES_MORE);
+    return false;
+}

@@ -31,3 +31,13 @@ template <size_t N> bool formatText(char (&dest)[N], const char *format, ...) {
     va_end(args);
     return whole;
 }
+
+// A list of lines under a heading in a message of fixed size, which ends
+// with UNREMOVED_FILES_MORE once it is full: the setup's list of files a
+// roll-back could not remove and the uninstaller's report are written so.
+inline constexpr char UNREMOVED_FILES_MORE[] = "\n...";
+// Adds one path on a line of its own to the list in dest. Room for
+// UNREMOVED_FILES_MORE is always kept: the first path that does not fit ends
+// the list with it and later ones are dropped. Returns false when the path
+// was not listed.
+bool listUnremovedFile(char *dest, size_t size, const char *path);

@@ -4,7 +4,7 @@
 import os
 import unittest
 
-from harness import IDOK
+from harness import IDOK, PRODUCT
 from test_copy import DEFAULT_DIR, FAILURE, ROWS, Copying, disk_tree as tree
 from test_versions import FAMILY_95, FAMILY_NT, report_version
 
@@ -133,6 +133,37 @@ class LinksAtTheRowsPlaces(unittest.TestCase):
             with open(os.path.join(s.base, "pages", "notes-of-the-user.txt"), "rb") as f:
                 self.assertEqual(f.read(), b"the user's notes")
             self.assertTrue(os.path.islink(os.path.join(s.base, "pages", "text03.tx_")))
+
+
+class LinksInTheTemporaryDirectory(unittest.TestCase):
+    def test_a_link_named_like_an_ended_setups_payload_folder_is_not_followed(self):
+        # At the start of the copy the setup removes what ended setups left in the temporary
+        # directory. A link there under the name of such a folder (of a process that no longer
+        # runs) leads to a folder of files with the payload's names: none of them is touched.
+        names = [source for source, _ in ROWS[10:]]
+
+        def plant(s):
+            users = os.path.join(s.drive_c, "users")
+            s.temps = [os.path.join(users, u, "Temp") for u in os.listdir(users)
+                       if os.path.isdir(os.path.join(users, u, "Temp"))]
+            s.victim = os.path.join(s.drive_c, "outside")
+            os.makedirs(s.victim)
+            for name in names:
+                with open(os.path.join(s.victim, name), "wb") as f:
+                    f.write(b"not the setup's " + name.encode())
+            for temp in s.temps:
+                link(s.victim, os.path.join(temp, "%sSetup.4294967292.0" % PRODUCT["name"]))
+
+        with Copying(self, prepare=plant) as s:
+            self.assertNotEqual(s.temps, [], "the prefix has a temporary directory")
+            s.watch_until_page_ends(timeout=60)
+            s.after_the_copy()
+            self.assertEqual(sorted(os.listdir(s.victim)), sorted(names))
+            for name in names:
+                with open(os.path.join(s.victim, name), "rb") as f:
+                    self.assertEqual(f.read(), b"not the setup's " + name.encode(), name)
+            for temp in s.temps:
+                self.assertTrue(os.path.islink(os.path.join(temp, "%sSetup.4294967292.0" % PRODUCT["name"])))
 
 
 for _mode in FAMILY_95 + FAMILY_NT:

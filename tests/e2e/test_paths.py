@@ -168,6 +168,12 @@ class FolderNames(unittest.TestCase):
         self.assertEqual((box.text, box.owner), (text, owner))
         s.answer(box, IDOK)
 
+    def closed_with(self, s, browser, button, directory):
+        """button closes the browser, and the page's box then shows directory."""
+        s.click(browser.hwnd, button)
+        self.assertTrue(s.wait_gone(browser.hwnd))
+        self.assertEqual(wait_until(s.edit, directory), directory)
+
     def test_dot_dot_windows_is_refused_by_ok_and_next_and_nothing_is_written(self):
         with Destination(self) as s:
             windows_before = tree(os.path.join(s.drive_c, "windows"))
@@ -178,10 +184,7 @@ class FolderNames(unittest.TestCase):
             self.warned(s, browser.hwnd, INVALID_NAME)
             self.assertIsNotNone(s.find_window("#32770", "Setup - directory", timeout=0), "the browser stays")
             # Cancel keeps the name; "Next" refuses it in turn and the page stays.
-            s.click(browser.hwnd, IDCANCEL)
-            self.assertTrue(s.wait_gone(browser.hwnd))
-            self.assertEqual(wait_until(s.edit, "C:\\Program files\\..\\..\\windows"),
-                             "C:\\Program files\\..\\..\\windows")
+            self.closed_with(s, browser, IDCANCEL, "C:\\Program files\\..\\..\\windows")
             s.click(s.page.hwnd, IDOK)
             self.warned(s, s.page.hwnd, INVALID_NAME)
             self.assertIsNone(s.wait_exit(0))
@@ -203,10 +206,7 @@ class FolderNames(unittest.TestCase):
                     s.click(browser.hwnd, IDOK)
                     self.warned(s, browser.hwnd, INVALID_NAME)
             s.set_text(browser.hwnd, FOLDER_NAME, "Quelt 2.0 (test)")
-            s.click(browser.hwnd, IDOK)
-            self.assertTrue(s.wait_gone(browser.hwnd))
-            self.assertEqual(wait_until(s.edit, "C:\\Program files\\Quelt 2.0 (test)"),
-                             "C:\\Program files\\Quelt 2.0 (test)")
+            self.closed_with(s, browser, IDOK, "C:\\Program files\\Quelt 2.0 (test)")
 
     def walk_deep(self, s, browser):
         """Into the new-folder item three times (Quelt, then 99 p, then 99 q): C:\\Program files
@@ -229,9 +229,8 @@ class FolderNames(unittest.TestCase):
             s.click(browser.hwnd, IDOK)
             self.warned(s, browser.hwnd, PATH_TOO_LONG)
             s.set_text(browser.hwnd, FOLDER_NAME, "r" * 14)
-            s.click(browser.hwnd, IDOK)
-            self.assertTrue(s.wait_gone(browser.hwnd))
-            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 14)), LARGEST_DIR)
+            self.assertEqual(len(walked + "\\" + "r" * 14), LARGEST_DIR)
+            self.closed_with(s, browser, IDOK, walked + "\\" + "r" * 14)
 
     def test_next_refuses_a_path_one_character_longer(self):
         with Destination(self) as s:
@@ -239,9 +238,8 @@ class FolderNames(unittest.TestCase):
             walked = self.walk_deep(s, browser)
             s.set_text(browser.hwnd, FOLDER_NAME, "r" * 15)
             # Cancel keeps the name, which "OK" would have refused: "Next" refuses it.
-            s.click(browser.hwnd, IDCANCEL)
-            self.assertTrue(s.wait_gone(browser.hwnd))
-            self.assertEqual(len(wait_until(s.edit, walked + "\\" + "r" * 15)), LARGEST_DIR + 1)
+            self.assertEqual(len(walked + "\\" + "r" * 15), LARGEST_DIR + 1)
+            self.closed_with(s, browser, IDCANCEL, walked + "\\" + "r" * 15)
             s.click(s.page.hwnd, IDOK)
             self.warned(s, s.page.hwnd, PATH_TOO_LONG)
             self.assertIsNone(s.wait_exit(0), "the page stays")
@@ -292,6 +290,24 @@ class InstallingIn(InLocale, Installing):
 
     def ansi(self, text):
         return ansi(text, self.code)
+
+    def to_browser(self):
+        """Through the agreement to the destination page (self.page), and its folder browser open."""
+        page = self.next_page("I Agree")
+        self.key(page.hwnd, "Enter")
+        self.page = self.next_page("Next")
+        return self.browse()
+
+    def finish_in(self, test, install_dir):
+        """"Next" on the destination page that shows install_dir (Unicode), through the copy to the
+        shortcut page, and "Finnish" there with the proposed Start Menu folder."""
+        self.key(self.page.hwnd, "Enter")
+        page = self.wait_page(timeout=20, exclude=self.seen)
+        self.seen.append(page)
+        if self.button_text(page) != "Finnish":
+            page = self.next_page("Finnish", timeout=60)
+        self.install_dir = self.ansi(install_dir)
+        self.finish_and_close(test, page, SHORTCUT_DIR)
 
     def open(self):
         Session.open(self)
@@ -365,11 +381,7 @@ class CodePages(unittest.TestCase):
 
         with InstallingIn(self, locale, code, prepare=folder_on_c) as s:
             self.assertEqual(code_page(s)[0], number)
-            page = s.next_page("I Agree")
-            s.key(page.hwnd, "Enter")
-            page = s.next_page("Next")
-            s.page = page
-            browser = s.browse()
+            browser = s.to_browser()
             inside = "C:\\Program files\\" + name
             s.double_click(s.ansi(name), FOLDER_ICON)
             self.assertEqual(from_ansi(s.path_line(), code), inside + "\\Quelt")
@@ -381,13 +393,7 @@ class CodePages(unittest.TestCase):
             self.assertTrue(s.wait_gone(browser.hwnd))
             install_dir = inside + "\\Quelt"
             self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(install_dir)), code), install_dir)
-            s.key(page.hwnd, "Enter")
-            page = s.wait_page(timeout=20, exclude=s.seen)
-            s.seen.append(page)
-            if s.button_text(page) != "Finnish":
-                page = s.next_page("Finnish", timeout=60)
-            s.install_dir = s.ansi(install_dir)
-            s.finish_and_close(self, page, SHORTCUT_DIR)
+            s.finish_in(self, install_dir)
             s.check_installed_in(self, install_dir, SHORTCUT_DIR)
 
     def test_a_destination_with_double_byte_characters_chosen_up_and_back_in(self):
@@ -398,10 +404,7 @@ class CodePages(unittest.TestCase):
 
     def test_the_folder_name_holds_99_bytes_of_whole_double_byte_characters(self):
         with InstallingIn(self, "ja_JP.UTF-8", "cp932") as s:
-            page = s.next_page("I Agree")
-            s.key(page.hwnd, "Enter")
-            s.page = s.next_page("Next")
-            browser = s.browse()
+            browser = s.to_browser()
             fits = s.ansi("\u8868" * 49 + "a")  # 99 bytes
             s.set_text(browser.hwnd, FOLDER_NAME, fits)
             self.assertEqual(wait_until(lambda: s.text(browser.hwnd, FOLDER_NAME), fits), fits)
@@ -452,10 +455,7 @@ class DoubleByteLengths(unittest.TestCase):
 
     def walk(self, s):
         """C:\\Program files\\Quelt and twice NAME through the new-folder items: 222 bytes."""
-        page = s.next_page("I Agree")
-        s.key(page.hwnd, "Enter")
-        s.page = s.next_page("Next")
-        browser = s.browse()
+        browser = s.to_browser()
         walked = "C:\\Program files"
         for shown, typed in (("Quelt", self.NAME), (self.NAME, self.NAME), (self.NAME, "a")):
             s.set_text(browser.hwnd, FOLDER_NAME, s.ansi(typed))
@@ -497,21 +497,12 @@ class ProductInACodePage(unittest.TestCase):
         # C:\\Program files\\表 ends in the byte "\\": the notes lie one separator further.
         install_dir = "C:\\Program files\\\u8868"
         with InstallingIn(self, "ja_JP.UTF-8", "cp932") as s:
-            page = s.next_page("I Agree")
-            s.key(page.hwnd, "Enter")
-            s.page = page = s.next_page("Next")
-            browser = s.browse()
+            browser = s.to_browser()
             s.set_text(browser.hwnd, FOLDER_NAME, s.ansi("\u8868"))
             s.click(browser.hwnd, IDOK)
             self.assertTrue(s.wait_gone(browser.hwnd))
             self.assertEqual(from_ansi(wait_until(s.edit, s.ansi(install_dir))), install_dir)
-            s.key(page.hwnd, "Enter")
-            page = s.wait_page(timeout=20, exclude=s.seen)
-            s.seen.append(page)
-            if s.button_text(page) != "Finnish":
-                page = s.next_page("Finnish", timeout=60)
-            s.install_dir = s.ansi(install_dir)
-            s.finish_and_close(self, page, SHORTCUT_DIR)
+            s.finish_in(self, install_dir)
             self.assertTrue(os.path.isfile(os.path.join(s.unix_path(install_dir), "notes.wri")))
 
             s.start_setup("", exe=s.ansi(install_dir + "\\quelt.exe"))

@@ -245,6 +245,30 @@ class OverAnEarlierInstallation(unittest.TestCase):
             s.check_installed(self, SHORTCUT_DIR)
 
 
+class SpareNames(unittest.TestCase):
+    def test_every_run_keeps_the_earlier_files_under_names_of_its_own(self):
+        # Two runs over the same installation, each up to the shortcut page (the earlier files
+        # then all wait aside) and cancelled there: no backup name of the one is the other's,
+        # so that nobody can tell a run's names from an earlier run.
+        with Again(self) as s:
+            s.complete()
+            names = []
+            for _ in range(2):
+                s.again()
+                page = s.to_copy_page()
+                if s.button_text(page) != "Finnish":
+                    page = s.next_page("Finnish", timeout=60)
+                spares = spare_files(s.base())
+                self.assertEqual(len(spares), len(ROWS), spares)
+                names.append(set(spares))
+                s.click(page.hwnd, IDCANCEL)
+                s.answer_message_box(IDYES, caption="Confirmation")
+                s.answer_message_box(IDOK, caption="Setup canceled")
+                self.assertEqual(s.wait_exit(), 5)
+                self.assertEqual(spare_files(s.base()), [])
+            self.assertEqual(sorted(names[0] & names[1]), [], "names drawn by both runs")
+
+
 class AfterAnEndedRun(unittest.TestCase):
     """Runs from the CD ended from outside during the copy leave spare files in the installation
     and the setup's folder in the temporary directory; the next run clears them."""

@@ -243,6 +243,31 @@ class MissingAndInUse(unittest.TestCase):
             self.assertFalse(os.path.exists(s.unix_path(INSTALL_DIR)), "the folder the first process ran in goes")
             s.check_removed(self, INSTALL_DIR)
 
+    def test_retry_while_the_file_is_still_in_use_asks_again_and_removes_nothing(self):
+        # Retry looks at every file again: while one is still held the question comes back, and
+        # nothing of the installation goes meanwhile (no half removal, nothing left to the restart).
+        with Uninstalled(self) as s:
+            held = INSTALL_DIR + "\\quelt.exe"
+            rc, rows = s.driver.call("hold", held)
+            self.assertEqual(rc, 0, rows)
+            before = s.state()
+            pid = s.start_program(INSTALL_DIR + "\\removeapp.exe")
+            s.answer(s.wait_message_box(timeout=30), IDYES)
+            self.assertEqual(s.wait_exit(30), 0)
+            self.assertIsNotNone(s.follow_copy(pid))
+            for _ in range(2):
+                box = s.wait_message_box(timeout=60)
+                self.assertEqual(box.text, IN_USE + "\n" + held)
+                self.assertEqual(lost(before, s.state()), ([], [], [], []), "nothing is removed while a file is held")
+                s.answer(box, IDRETRY)
+                self.assertTrue(s.wait_gone(box.hwnd, 30))
+            box = s.wait_message_box(timeout=60)
+            self.assertEqual(box.text, IN_USE + "\n" + held, "asked again while the file is held")
+            s.answer(box, IDCANCEL)
+            self.assertEqual(s.wait_exit(60), 0)
+            self.assertEqual(lost(before, s.state()), ([], [], [], []), "Cancel leaves the installation whole")
+            s.driver.call("release")
+
     def test_a_running_quelt_is_named_and_retry_after_closing_it_removes_everything(self):
         with Uninstalled(self) as s:
             s.start_program(INSTALL_DIR + "\\quelt.exe")

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "install/copy_step.h"
+#include "install/payload_folder.h"
 #include "state/constants.h"
+#include "state/link_check.h"
+#include "state/text.h"
 
 namespace {
 

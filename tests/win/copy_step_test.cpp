@@ -366,9 +366,41 @@ protected:
     std::string failureText(const std::string &from, const std::string &to) const {
         return "Unable to copy a file:\nFrom=" + from + "\nTo=" + to + "\nProgram will exit";
     }
+
+    // An earlier installation whose files differ from the new ones, row 14's
+    // read-only, beside a file of the user's.
+    static std::string earlierContent(int row) { return "earlier " + std::to_string(row); }
+    void makeEarlierInstallation() const {
+        makeSubfolders();
+        writeFile(install + "\\notes-of-the-user.txt", "keep");
+        for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), earlierContent(row));
+        SetFileAttributesA(installedPath(14).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    // The earlier installation is back byte for byte with its attributes, no
+    // spare file is left, and the folder and the user's file stay.
+    void expectEarlierInstallationBack() const {
+        for (int row = 0; row < MANIFEST_ROWS; ++row) {
+            EXPECT_EQ(readFile(installedPath(row)), earlierContent(row)) << row;
+            EXPECT_EQ(isReadOnly(installedPath(row)), row == 14) << row;
+        }
+        EXPECT_TRUE(noSpareFiles(install));
+        EXPECT_TRUE(isDirectory(install + "\\pages"));
+        EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
+    }
 };
 
 void pressCancel() { SendMessageA(GetDlgItem(setup.copyPage, IDCANCEL), BM_CLICK, 0, 0); }
+
+// A run whose user presses Cancel before the tick of row (-1: never) and
+// confirms the question.
+CopyRun cancelledAt(int row) {
+    CopyRun run;
+    run.questionAnswers = {IDYES};
+    run.beforeTick = [row](int next) {
+        if (next == row && !setup.cancelRequested) pressCancel();
+    };
+    return run;
+}
 
 }  // namespace
 
@@ -725,17 +757,14 @@ TEST_F(CopyStep, AnEarlierFileHeldOpenIsReportedAndKeptUntouched) {
     EXPECT_FALSE(exists(sourcePath(16)));  // the expanded payload's file goes as before
 }
 
-// An earlier installation whose files differ from the new ones, one of them
-// read-only. A cancel at any row, or a failure (the earlier program held
+// Over an earlier installation whose files differ from the new ones, one of
+// them read-only: a cancel at any row, or a failure (the earlier program held
 // open), puts every earlier file back byte for byte with its attributes and
 // leaves no spare file; a run that completes replaces them all and, once
 // committed, leaves no backup and no read-only file.
 TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
     if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
-    makeSubfolders();
-    writeFile(install + "\\notes-of-the-user.txt", "keep");
-    for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier " + std::to_string(row));
-    SetFileAttributesA(installedPath(14).c_str(), FILE_ATTRIBUTE_READONLY);
+    makeEarlierInstallation();
     struct Case {
         const char *what;
         int cancelAt;  // -1: no cancel
@@ -754,54 +783,13 @@ TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
         HANDLE held = INVALID_HANDLE_VALUE;
         if (c.heldRow >= 0)
             held = CreateFileA(installedPath(c.heldRow).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        CopyRun run;
-        run.questionAnswers = {IDYES};
-        run.beforeTick = [&](int row) {
-            if (row == c.cancelAt && !setup.cancelRequested) pressCancel();
-        };
+        CopyRun run = cancelledAt(c.cancelAt);
         runCopyPage(run);
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         EXPECT_EQ(run.closingSteps, std::vector<unsigned>{c.closing});
-        for (int row = 0; row < MANIFEST_ROWS; ++row) {
-            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
-            EXPECT_EQ(isReadOnly(installedPath(row)), row == 14) << row;
-        }
-        EXPECT_TRUE(noSpareFiles(install));
-        EXPECT_TRUE(isDirectory(install + "\\pages"));
-        EXPECT_EQ(readFile(install + "\\notes-of-the-user.txt"), "keep");
+        expectEarlierInstallationBack();
     }
-    {
-        SCOPED_TRACE("a placed file that cannot be removed keeps its earlier file aside");
-        HANDLE held = INVALID_HANDLE_VALUE;
-        CopyRun run;
-        run.questionAnswers = {IDYES};
-        run.beforeTick = [](int row) {
-            if (row == 8 && !setup.cancelRequested) pressCancel();
-        };
-        run.whileAsking = [&] {
-            held = CreateFileA(installedPath(5).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        };
-        runCopyPage(run);
-        CloseHandle(held);
-        ASSERT_EQ(run.boxes.size(), 2u);
-        EXPECT_EQ(run.boxes[1].text, "These installed files could not be removed:\n" + installedPath(5));
-        EXPECT_EQ(readFile(installedPath(5)), mediumContent(5));
-        std::vector<std::string> spares;
-        for (const std::string &name : filesIn(install + "\\pages"))
-            if (name.rfind("~qs05", 0) == 0) spares.push_back(name);
-        ASSERT_EQ(spares.size(), 1u);
-        EXPECT_EQ(readFile(install + "\\pages\\" + spares[0]), "earlier 5");
-        // The next run takes that backup up, and its cancel puts the earlier file back.
-        CopyRun next;
-        next.questionAnswers = {IDYES};
-        next.beforeTick = [](int row) {
-            if (row == 2 && !setup.cancelRequested) pressCancel();
-        };
-        runCopyPage(next);
-        for (int row = 0; row < MANIFEST_ROWS; ++row)
-            EXPECT_EQ(readFile(installedPath(row)), "earlier " + std::to_string(row)) << row;
-        EXPECT_TRUE(noSpareFiles(install));
-    }
+    SCOPED_TRACE("a run that completes");
     CopyRun run;
     runCopyPage(run);
     EXPECT_TRUE(run.closingSteps.empty());
@@ -809,6 +797,32 @@ TEST_F(CopyStep, ACancelOrFailureOverAnEarlierInstallationPutsItBack) {
     commitPlacedRows();
     EXPECT_TRUE(noSpareFiles(install));
     for (int row = 0; row < MANIFEST_ROWS; ++row) EXPECT_FALSE(isReadOnly(installedPath(row))) << row;
+}
+
+// A placed file that cannot be removed at the cancel (held open while the
+// question is up) is named, and the earlier file stays aside under its spare
+// name; the next run takes that backup up, and its cancel puts it back.
+TEST_F(CopyStep, APlacedFileThatCannotBeRemovedKeepsItsEarlierFileAsideForTheNextRun) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    makeEarlierInstallation();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    CopyRun run = cancelledAt(8);
+    run.whileAsking = [&] {
+        held = CreateFileA(installedPath(5).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    runCopyPage(run);
+    CloseHandle(held);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[1].text, "These installed files could not be removed:\n" + installedPath(5));
+    EXPECT_EQ(readFile(installedPath(5)), mediumContent(5));
+    std::vector<std::string> spares;
+    for (const std::string &name : filesIn(install + "\\pages"))
+        if (name.rfind("~qs05", 0) == 0) spares.push_back(name);
+    ASSERT_EQ(spares.size(), 1u);
+    EXPECT_EQ(readFile(install + "\\pages\\" + spares[0]), earlierContent(5));
+    CopyRun next = cancelledAt(2);
+    runCopyPage(next);
+    expectEarlierInstallationBack();
 }
 
 // Read-only files on the medium (as a CD gives them) are placed without
@@ -1083,4 +1097,170 @@ TEST_F(CopyStep, ABackupIsPutBackOnlyWhenItsBytesAreTheRecordedOnes) {
     rollBackCopy();
     EXPECT_EQ(readFile(installedPath(16)), "earlier");
     EXPECT_FALSE(exists(backup));
+}
+
+namespace {
+
+// The identity of a file on its volume, the same through every handle on it.
+struct FileIdentity {
+    DWORD volume, high, low;
+    bool operator==(const FileIdentity &other) const {
+        return volume == other.volume && high == other.high && low == other.low;
+    }
+};
+
+bool identityOf(HANDLE file, FileIdentity *identity) {
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!GetFileInformationByHandle(file, &information)) return false;
+    *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    return true;
+}
+
+// This module's import of FlushFileBuffers, pointed at a recorder that passes
+// every call on to the platform and notes each file a call flushed.
+using FlushFunction = BOOL(WINAPI *)(HANDLE);
+FlushFunction platformFlush = nullptr;
+CRITICAL_SECTION flushedLock;
+std::vector<FileIdentity> flushedFiles;
+
+BOOL WINAPI recordingFlush(HANDLE file) {
+    const BOOL flushed = platformFlush(file);
+    FileIdentity identity = {};
+    if (flushed && identityOf(file, &identity)) {
+        EnterCriticalSection(&flushedLock);
+        flushedFiles.push_back(identity);
+        LeaveCriticalSection(&flushedLock);
+    }
+    return flushed;
+}
+
+bool recordFlushes(bool on) {
+    if (!platformFlush) {
+        InitializeCriticalSection(&flushedLock);
+        platformFlush = reinterpret_cast<FlushFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FlushFileBuffers")));
+    }
+    void *recorder = reinterpret_cast<void *>(recordingFlush);
+    void *platform = reinterpret_cast<void *>(platformFlush);
+    return on ? pointSetTimerAt(platform, recorder) : pointSetTimerAt(recorder, platform);
+}
+
+}  // namespace
+
+// Before the copy page gives way to the next one, every file the run placed
+// has been flushed to the disk: each of the 24, in a run over an earlier
+// installation (whose files are replaced) as in a fresh one.
+TEST_F(CopyStep, EveryPlacedFileIsFlushedBeforeTheCopyEnds) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    for (bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over an earlier installation" : "into an empty folder");
+        if (over)
+            for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier");
+        flushedFiles.clear();
+        // A module that imports no FlushFileBuffers flushes nothing: each file is then named below.
+        const bool recording = recordFlushes(true);
+        CopyRun run;
+        runCopyPage(run);
+        if (recording) recordFlushes(false);
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.shortcutPageOpened);
+        for (int row = 0; row < MANIFEST_ROWS; ++row) {
+            HANDLE file = CreateFileA(installedPath(row).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+            FileIdentity identity = {};
+            const bool known = file != INVALID_HANDLE_VALUE && identityOf(file, &identity);
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+            ASSERT_TRUE(known) << row;
+            EXPECT_NE(std::find(flushedFiles.begin(), flushedFiles.end(), identity), flushedFiles.end())
+                << installedPath(row) << " was not flushed";
+        }
+        commitPlacedRows();
+    }
+}
+
+// A placed file that cannot be flushed, because another program holds it
+// without letting it be written, fails the copy at the end like any row:
+// named in the report, and the run rolled back.
+TEST_F(CopyStep, APlacedFileThatCannotBeFlushedFailsTheCopy) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    for (int row : {0, MANIFEST_ROWS - 1}) {
+        SCOPED_TRACE(row);
+        CopyRun run;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        run.beforeTick = [&](int next) {
+            if (next == MANIFEST_ROWS && held == INVALID_HANDLE_VALUE)
+                held = CreateFileA(installedPath(row).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   0, nullptr);
+        };
+        runCopyPage(run);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        CloseHandle(held);
+        std::vector<std::string> errors;
+        for (const SeenBox &box : run.boxes)
+            if (box.caption == "Error") errors.push_back(box.text);
+        EXPECT_EQ(errors, std::vector<std::string>{failureText(sourcePath(row), installedPath(row))});
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{STEP_FAILED});
+        EXPECT_FALSE(run.shortcutPageOpened);
+        // Everything but the held file went with the roll-back.
+        EXPECT_EQ(placedRows(), 1);
+        DeleteFileA(installedPath(row).c_str());
+    }
+}
+
+// Every run draws names of its own for its temporary and backup files: two
+// runs over the same earlier installation keep its files aside under
+// different names, so that no name can be known before a run.
+TEST_F(CopyStep, EachRunKeepsTheEarlierFilesUnderNamesOfItsOwn) {
+    if (!payloadBuiltIn()) GTEST_SKIP() << "the payload resources are not built into this tree";
+    makeSubfolders();
+    std::vector<std::string> backups[2];
+    for (auto &names : backups) {
+        for (int row = 0; row < MANIFEST_ROWS; ++row) writeFile(installedPath(row), "earlier");
+        CopyRun run;
+        runCopyPage(run);
+        ASSERT_TRUE(run.shortcutPageOpened);
+        for (const char *folder : {"", "\\pages", "\\audio"})
+            for (const std::string &name : filesIn(install + folder))
+                if (name.rfind("~qs", 0) == 0) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        commitPlacedRows();
+    }
+    ASSERT_EQ(backups[0].size(), size_t(MANIFEST_ROWS));
+    ASSERT_EQ(backups[1].size(), size_t(MANIFEST_ROWS));
+    for (const std::string &name : backups[0])
+        EXPECT_EQ(std::find(backups[1].begin(), backups[1].end(), name), backups[1].end())
+            << name << " was drawn by both runs";
+}
+
+// A cancel or a failure of a run into a new folder takes back everything the
+// run made, the deepest first: the two subfolders, then the installation
+// directory, then the typed parents the destination page made above it. A
+// parent that was there before stays.
+TEST_F(CopyStep, ACancelOrFailureIntoANewFolderRemovesItAndItsTypedParents) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        const std::string first = root + "\\typed", second = first + "\\parent";
+        removeTree(install);
+        removeTree(first);  // what an earlier pass left
+        install = second + "\\Quelt";
+        std::strcpy(setup.installDir, install.c_str());
+        removeJournal();
+        // As the destination page makes them: the journal first, then each folder under its entry.
+        ASSERT_TRUE(beginRunJournal());
+        for (const std::string &folder : {first, second, install})
+            ASSERT_TRUE(makeJournaledFolder(folder.c_str(), nullptr)) << folder;
+        if (!cancel) DeleteFileA(sourcePath(6).c_str());
+        CopyRun run;
+        run.questionAnswers = {IDYES};
+        run.beforeTick = [&](int row) {
+            if (cancel && row == 5 && !setup.cancelRequested) pressCancel();
+        };
+        runCopyPage(run);
+        EXPECT_EQ(run.closingSteps, std::vector<unsigned>{cancel ? STEP_CANCELLED : STEP_FAILED});
+        for (const std::string &folder : {install + "\\pages", install + "\\audio", install, second, first})
+            EXPECT_FALSE(exists(folder)) << folder << " stays";
+        EXPECT_TRUE(isDirectory(root));
+        EXPECT_EQ(journalLength(), 0);
+        if (!cancel) writeFile(sourcePath(6), mediumContent(6));
+    }
 }

@@ -112,4 +112,17 @@ TEST_P(MeasuredRemoval, AHolderThatLetsGoAfterAChangeKeepsTheChangedFile) {
     }
 }
 
+// Bytes of the recorded size that are not the recorded ones (an edit in
+// place, a patch) are the CRC-32's to tell apart: the file stays unchanged.
+TEST_P(MeasuredRemoval, OtherBytesOfTheRecordedSizeStay) {
+    for (size_t at : {size_t(0), placed.size() / 2, placed.size() - 1}) {
+        std::string edited = placed;
+        edited[at] = char(edited[at] ^ 0x20);
+        writeFile(path, edited);
+        EXPECT_EQ(remove(placed), FILE_CHANGED) << "byte " << at;
+        EXPECT_EQ(readFile(path), edited) << "byte " << at;
+        EXPECT_EQ(entriesIn(folder), 1) << "nothing is left under another name";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ThroughTheHandleAndOnThe95Family, MeasuredRemoval, ::testing::Values(false, true));

@@ -22,6 +22,7 @@
 #include "pages/shortcut_page.h"
 #include "pages/typed_directory.h"
 #include "state/folder_name.h"
+#include "state/lead_bytes.h"
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
@@ -339,6 +340,57 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
             EXPECT_LE(lstrcmpA(filled[i - 1].text.c_str(), filled[i].text.c_str()), 0) << filled[i].text;
         }
     }
+    DestroyWindow(dialog);
+    for (const std::string &name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+// The column width a list view of the browser's style and font finds itself
+// when it first draws these items: shown on a window of its own and painted.
+static int measuredColumnWidth(HWND like, const std::vector<std::string> &names) {
+    HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                 setup.instance, nullptr);
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(like, GWL_STYLE), 0, 0, 300, 200, frame, nullptr,
+                                setup.instance, nullptr);
+    SendMessageA(list, WM_SETFONT, SendMessageA(like, WM_GETFONT, 0, 0), FALSE);
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL,
+                 reinterpret_cast<LPARAM>(ImageList_Create(16, 16, ILC_MASK, 3, 0)));
+    for (const std::string &name : names) insertFolderItem(list, name.c_str(), 0, 0);
+    RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    DestroyWindow(frame);
+    return width;
+}
+
+TEST_F(FolderTree, TheFirstFillGivesTheColumnTheWidthTheListFindsOverAllItsItems) {
+    if (const char *expected = std::getenv("QUELT_EXPECTED_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
+    }
+    // The widest label is neither the longest nor the first or last in any
+    // order; under code page 932, as the setup starts, double-byte names are
+    // measured too.
+    loadLeadBytes();
+    std::vector<std::string> names = {"a", std::string(60, 'i'), "mWWWWWWWWWWWWWWWWWWWWWWWm", "Mid name",
+                                      std::string(40, 'l') + "x"};
+    if (GetACP() == 932) names.insert(names.end(), {"\x93\xFA\x96\x7B\x8C\xEA", "\x83\x5C\x83\x74\x83\x67"});
+    std::string folder = base + "\\widths";
+    makeFolder(folder);
+    for (const std::string &name : names) makeFolder(folder + "\\" + name);
+    buildDriveTable();
+    copyText(setup.browsePath, folder.c_str());
+    copyText(setup.folderName, "Quelt");
+    HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
+
+    std::vector<std::string> all = names;
+    all.insert(all.end(), {"........", "Quelt"});
+    const int width = measuredColumnWidth(list, all);
+    // The widest name sets the width, which taking the longest would miss.
+    EXPECT_GT(width, measuredColumnWidth(list, {std::string(60, 'i')}));
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), width);
+    EXPECT_EQ(listItems(list).size(), all.size());
     DestroyWindow(dialog);
     for (const std::string &name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
     RemoveDirectoryA(folder.c_str());

@@ -1,5 +1,6 @@
 // Whether a name on disk is a link, junction or anything else that leads
 // elsewhere: the one test the copy step and the uninstaller both trust.
+// Windows side; the rule for a resolved path is state/link_check.h.
 #pragma once
 
 // True for an entry at path that is a link or a junction. The attribute says

@@ -1,12 +1,12 @@
 // The link test: the entry's attribute, then its resolved path against the
 // resolved path of the folder it is named in.
-#include "install/link_check_win.h"
+#include "state/link_check_win.h"
 
 #include <windows.h>
 
-#include "install/copy_step.h"
-#include "state/file_gone_win.h"
 #include "state/constants.h"
+#include "state/file_gone_win.h"
+#include "state/link_check.h"
 #include "state/lead_bytes.h"
 #include "state/system_dlls_win.h"
 #include "state/text.h"
