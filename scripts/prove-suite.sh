@@ -1,9 +1,11 @@
 #!/bin/bash
 # Shows that the suite holds under load: `make test` three times in a row with
-# twice as many end-to-end jobs as there are cores; then three whole suites at
-# once, side by side (unit, Windows-side and end-to-end tests each, every one
-# with its own artifacts over the one build); then once more while every core
-# is kept busy by a CPU hog. Everything this script starts it stops by its ids.
+# twice as many end-to-end jobs as there are cores; then three suites at once,
+# side by side (unit, Windows-side and end-to-end tests each, every one with
+# its own artifacts over the one build; the product folder's test, which builds
+# its trees into the one build/products/, is left to the other runs); then once
+# more while every core is kept busy by a CPU hog. Everything this script
+# starts it stops by its ids.
 #   scripts/prove-suite.sh [RUNS]      (also: make prove; RUNS 0: only side by side and the hog)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -40,8 +42,9 @@ run() {
     fi
 }
 
-# One whole suite over the built tree, beside others: `make test` would assemble dist/ again
-# while the others read it, so the build is made once before and each suite keeps its own logs.
+# One suite (all but the product folder's test) over the built tree, beside others: `make test`
+# would assemble dist/ again while the others read it, so the build is made once before and each
+# suite keeps its own logs.
 side_suite() {
     local name=$1 failed=0
     {
@@ -54,7 +57,9 @@ side_suite() {
 
 side_by_side() {
     local t0=$(date +%s) failed=0 i
-    make dist >"$log/side-build.log" 2>&1 || { echo "side by side: the build failed ($log/side-build.log)"; return 1; }
+    # The native tree whole (its unit tests), not only the tools the medium needs: with RUNS 0
+    # no `make test` has built it before.
+    make native dist >"$log/side-build.log" 2>&1 || { echo "side by side: the build failed ($log/side-build.log)"; return 1; }
     # ctest lists the tests of a rebuilt test program on its first run and writes the list into
     # the build tree: listed once here, so that three suites starting at once do not write and
     # read that file together.

@@ -14,6 +14,7 @@
 #include "state/file_gone_win.h"
 #include "state/lead_bytes.h"
 #include "state/link_check_win.h"
+#include "state/process_runs_win.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
@@ -111,15 +112,6 @@ static void removePayloadFolder() {
     if (!setup.payloadFolder[0]) return;
     removePayloadFiles(setup.payloadFolder);
     setup.payloadFolder[0] = 0;
-}
-
-static bool processRuns(uint32_t pid) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // refused access: it runs
-    DWORD code = 0;
-    const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
 }
 
 // The payload folders of setups that ended without removing them. A folder
@@ -628,6 +620,30 @@ void rollBackCopy() {
         const char *caption = setup.runOutcome == RUN_FAILED ? "Setup error" : "Setup canceled";
         MessageBoxA(owner ? owner : setup.mainWindow, unremoved, caption, MB_OK | MB_ICONWARNING);
     }
+}
+
+bool keepEarlierLink(const char *linkPath, const char *folder, int row) {
+    if (!isPlainFile(linkPath)) return true;
+    for (int place = 0; place < journalLength(); ++place) {
+        const JournalEntry &entry = journalEntryAt(place);
+        if (entry.kind == JOURNAL_LINK && samePath(entry.path, linkPath)) return true;
+    }
+    uint32_t size = 0, crc = 0;
+    if (!measureFile(linkPath, &size, &crc)) return false;
+    for (int attempt = 0; attempt < SPARE_ATTEMPTS; ++attempt) {
+        char backup[COPY_PATH_SIZE];
+        if (!manifestSparePath(backup, sizeof backup, folder, row, spareNonceSource(), SPARE_BACKUP)) return false;
+        if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError())) continue;
+        if (!appendJournalPath(JOURNAL_ASIDE, linkPath, backup, size, crc)) return false;
+        if (MoveFileA(linkPath, backup)) {
+            logEvent("Kept the earlier %s as %s", linkPath, backup);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        dropLastJournalEntry();  // the backup name is somebody else's, or nothing was moved
+        if (!nameTaken(error)) return false;
+    }
+    return false;
 }
 
 void commitPlacedRows() {

@@ -34,6 +34,15 @@ bool finishCopy();
 // the folders this run made and the payload folder. Files that stay are named
 // in one warning owned by the active window. A second call does nothing.
 void rollBackCopy();
+// Before a link is written at linkPath (of the shortcut table's row, in
+// folder): an earlier plain file there (an earlier installation's link, say)
+// is renamed aside to a backup name of folder, journaled first with its bytes,
+// as a row's earlier file is, so that a roll-back puts it back and a complete
+// run removes it. One the journal names as a link already is the ended run's
+// own and is simply replaced; a link entry or a folder there is left as it is.
+// False when the earlier file cannot be kept (it is held open, say): the link
+// must not be written.
+bool keepEarlierLink(const char *linkPath, const char *folder, int row);
 // The run is complete: the backups of the replaced files go. The shortcut
 // page calls it once everything is written; afterwards a roll-back has
 // nothing left to undo.

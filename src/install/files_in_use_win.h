@@ -7,7 +7,7 @@
 #include "state/constants.h"
 
 // The question's text when files are in use: the program to close, then the files.
-constexpr char FILES_IN_USE_TEXT[] =
+inline constexpr char FILES_IN_USE_TEXT[] =
     "Setup cannot replace these files while they are in use. Close " DESCRIBED_NAME
     " and every program that uses these files, then choose Retry:";
 

@@ -7,6 +7,7 @@
 
 #include "install/copy_step_win.h"
 #include "install/manifest.h"
+#include "install/run_journal_win.h"
 #include "install/shortcut_table.h"
 #include "state/constants.h"
 #include "state/file_gone_win.h"
@@ -55,16 +56,22 @@ HRESULT writeShortcut(const char *targetPath, const char *linkPath, const char *
 static constexpr int SHORTCUT_SPARE_ATTEMPTS = 16;
 
 // The spare file is made new (nothing stands at its name, not even a dangling
-// link) and then saved over: the save itself would write through a link.
+// link) and then saved over: the save itself would write through a link. It
+// is journaled before it is made, so that a run ended before the rename
+// leaves nothing the next run does not find; a name that was not made here
+// is somebody else's and leaves the journal again.
 static bool makeSpareFile(char (&spare)[COPY_PATH_SIZE], const char *folder, int row) {
     for (int attempt = 0; attempt < SHORTCUT_SPARE_ATTEMPTS; ++attempt) {
-        if (!manifestSparePath(spare, sizeof spare, folder, row, spareNonceSource(), SPARE_TEMPORARY)) return false;
+        if (!manifestSparePath(spare, sizeof spare, folder, row, spareNonceSource(), SPARE_TEMPORARY) ||
+            !appendJournalPath(JOURNAL_TEMPORARY, spare))
+            return false;
         const HANDLE file = CreateFileA(spare, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
             return true;
         }
         const DWORD error = GetLastError();
+        dropLastJournalEntry();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
     }
     return false;

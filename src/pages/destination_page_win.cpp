@@ -51,13 +51,19 @@ static void showInstallDir(HWND page) {
     showPathAtEnd(GetDlgItem(page, IDC_DIRECTORY), setup.installDir);
 }
 
-LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
+// What the page and the silent run start from: the drives, the proposed
+// folder name and directory, and the folders' security record.
+static void proposeDestination() {
     buildDriveTable();
     copyText(setup.folderName, PRODUCT_NAME);
     proposeEarlierInstallation();
     setup.dirSecurity.nLength = sizeof setup.dirSecurity;
     setup.dirSecurity.lpSecurityDescriptor = nullptr;
     setup.dirSecurity.bInheritHandle = FALSE;
+}
+
+LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
+    proposeDestination();
     showInstallDir(page);
     // /D= stands in the box as if typed: "Next" judges it by the typed rules.
     if (setup.options.destination[0]) SetDlgItemTextA(page, IDC_DIRECTORY, setup.options.destination);
@@ -207,12 +213,7 @@ static const char TOO_MANY_PARENTS_TEXT[] =
 static bool silentTyped;
 
 bool chooseSilentDestination() {
-    buildDriveTable();
-    copyText(setup.folderName, PRODUCT_NAME);
-    proposeEarlierInstallation();
-    setup.dirSecurity.nLength = sizeof setup.dirSecurity;
-    setup.dirSecurity.lpSecurityDescriptor = nullptr;
-    setup.dirSecurity.bInheritHandle = FALSE;
+    proposeDestination();
     if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) setup.installDir[0] = 0;
     const char *why = setup.earlierDir[0] ? "the earlier installation" : "proposed";
     silentTyped = false;

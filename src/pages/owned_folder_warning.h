@@ -16,11 +16,11 @@ bool formatOwnedFolderWarning(char *dest, size_t size, OwnedUse use, const char 
                               const SystemFolderList &list);
 
 // A typed directory or shortcut folder, or one of its parents, that is a file.
-constexpr char FILE_IN_DIRECTORY_TEXT[] =
+inline constexpr char FILE_IN_DIRECTORY_TEXT[] =
     "%s is a file, not a folder, so the installation directory cannot be made there. Choose another directory.";
-constexpr char FILE_IN_SHORTCUT_FOLDER_TEXT[] =
+inline constexpr char FILE_IN_SHORTCUT_FOLDER_TEXT[] =
     "%s is a file, not a folder, so the shortcut folder cannot be made there. Choose another folder.";
 // A typed shortcut folder on a share.
-constexpr char SHORTCUT_ON_SHARE_TEXT[] =
+inline constexpr char SHORTCUT_ON_SHARE_TEXT[] =
     "%s is on a share. The shortcut folder must lie on a drive, where " DESCRIBED_NAME
     "'s uninstaller can remove the shortcuts again. Choose a folder on a drive.";

@@ -133,9 +133,11 @@ void finishInstallation(bool named, bool typed) {
         outcome.folderIsLink = !typed && isLinkEntry(setup.shortcutDir);
         for (int row = 0; row < SHORTCUT_COUNT && outcome.folderMade && !outcome.folderIsLink; ++row) {
             if (!joinDirect(setup.targetPath, setup.installDir, shortcutRows[row].target)) continue;
-            // Journaled before it is written, so that a roll-back or the uninstaller finds it.
+            // Journaled before it is written, so that a roll-back or the uninstaller finds it; an
+            // earlier file at its name is kept aside first, for a roll-back to put back.
             static char linkPath[PATH_SIZE];
             if (!joinDirect(linkPath, setup.programsDir, shortcutRows[row].linkName) ||
+                !keepEarlierLink(linkPath, setup.programsDir, shortcutTargetRows[row]) ||
                 !appendJournalPath(JOURNAL_LINK, linkPath, setup.targetPath))
                 continue;
             const ShortcutPlacement placed = placeShortcut(row, setup.shortcutDir, setup.targetPath);

@@ -8,7 +8,7 @@
 
 // The devices the platform finds by name in any folder. COM and LPT with a
 // digit are matched apart, as are their superscript forms.
-static const char *const DEVICE_NAMES[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
+static const char DEVICE_NAMES[][8] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
 
 static bool startsWithPort(const char *name) {
     const char a = upperCaseLetter(name[0]), b = upperCaseLetter(name[1]), c = upperCaseLetter(name[2]);

@@ -27,7 +27,7 @@ bool holdsOptions(const char *arguments) {
 enum OptionName { NAME_SILENT, NAME_HELP, NAME_DESTINATION, NAME_GROUP, NAME_LOG, NAME_COUNT };
 
 struct KnownOption {
-    const char *name;  // lower case
+    char name[4];  // lower case
     bool takesValue;
 };
 static const KnownOption knownOptions[NAME_COUNT] = {

@@ -44,7 +44,7 @@ bool readOptions(const char *arguments, SetupOptions *options);
 
 // The message of a refused option: what is wrong with which word, then the
 // list of valid options. The list alone for /?.
-constexpr char OPTION_LIST_TEXT[] =
+inline constexpr char OPTION_LIST_TEXT[] =
     "Setup options:\n"
     "/S\tinstall without any window, with the directory and Start Menu folder Setup proposes\n"
     "/D=directory\tthe installation directory, such as /D=\"C:\\Program files\\" DESCRIBED_NAME "\"\n"

@@ -6,22 +6,31 @@
 
 namespace {
 
-struct FunctionRow {
-    SystemDll dll;
-    const char *name;
-};
-
-const char *const dllFiles[SYSTEM_DLL_COUNT] = {
-#define SYSTEM_DLL_FILE(id, file) file,
+// The table's names one after another, each ended by its zero: no
+// address of a name for the loader to relocate.
+const char dllFiles[] =
+#define SYSTEM_DLL_FILE(id, file) file "\0"
     SYSTEM_DLLS(SYSTEM_DLL_FILE)
 #undef SYSTEM_DLL_FILE
+    ;
+
+const unsigned char functionDlls[] = {
+#define SYSTEM_FUNCTION_DLL(dll, name, failure) SYSTEM_DLL_##dll,
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_DLL)
+#undef SYSTEM_FUNCTION_DLL
 };
 
-const FunctionRow functionRows[] = {
-#define SYSTEM_FUNCTION_ROW(dll, name, failure) {SYSTEM_DLL_##dll, #name},
-    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_ROW)
-#undef SYSTEM_FUNCTION_ROW
-};
+const char functionNames[] =
+#define SYSTEM_FUNCTION_NAME(dll, name, failure) #name "\0"
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_NAME)
+#undef SYSTEM_FUNCTION_NAME
+    ;
+
+// The name at a slot of one of the lists above.
+const char *nameAt(const char *names, int slot) {
+    while (slot-- > 0) names += lstrlenA(names) + 1;
+    return names;
+}
 
 // Set once SetDefaultDllDirectories has made the system directory the whole
 // search: a DLL loaded then finds its own imports there. Without it, a load
@@ -29,19 +38,61 @@ const FunctionRow functionRows[] = {
 // first, which is the system directory as well.
 bool searchRestricted;
 
-// The stand-ins of one function type: `failed` answers the failure; `first`
-// looks the function up, points the table's pointer at what it found, and calls.
+// The stand-ins that answer a failure, one for each function type and failure.
 template <typename Function> struct StandIn;
 
 template <typename Result, typename... Arguments> struct StandIn<Result(WINAPI *)(Arguments...)> {
-    using Function = Result(WINAPI *)(Arguments...);
     template <auto failure> static Result WINAPI failed(Arguments...) { return Result(failure); }
-    template <Function *pointer, int slot, auto failure> static Result WINAPI first(Arguments... arguments) {
-        const FARPROC found = findSystemFunction(slot);
-        *pointer = found ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found)) : failed<failure>;
-        return (*pointer)(arguments...);
-    }
 };
+
+}  // namespace
+
+// Every pointer starts at a first-call stand-in of a few bytes: it pushes its
+// slot and jumps to firstCall, which has the slot looked up (findSlot points
+// the slot's pointer at what was found, or at the failure's stand-in) and
+// then jumps there with the caller's arguments and return address as they
+// came, so that one piece of code serves every function type. The stand-ins
+// are made from the table in its order, so each pushes its own slot.
+extern "C" {
+#define SYSTEM_FUNCTION_FIRST(dll, name, failure) void firstCall_##name();
+SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_FIRST)
+#undef SYSTEM_FUNCTION_FIRST
+__attribute__((used)) FARPROC WINAPI findSlot(int slot);
+}
+
+asm(".text\n"
+    "_firstCall:\n"
+    "\tcall _findSlot@4\n"
+    "\tjmp *%eax\n"
+    ".set firstCallSlot, 0\n"
+#define SYSTEM_FUNCTION_FIRST(dll, name, failure)                                                  \
+    ".globl _firstCall_" #name "\n_firstCall_" #name ":\n\tpushl $firstCallSlot\n\tjmp _firstCall\n" \
+    ".set firstCallSlot, firstCallSlot + 1\n"
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_FIRST)
+#undef SYSTEM_FUNCTION_FIRST
+);
+
+namespace {
+
+// A pointer of the table seen as any function pointer, which it is.
+typedef FARPROC __attribute__((may_alias)) AnyFunction;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+// Each slot's pointer, and the stand-in that answers its failure.
+void *const slotPointers[SYSTEM_FUNCTION_COUNT] = {
+#define SYSTEM_FUNCTION_POINTER_ROW(dll, name, failure) &systemDll::name,
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_POINTER_ROW)
+#undef SYSTEM_FUNCTION_POINTER_ROW
+};
+const FARPROC slotFailures[SYSTEM_FUNCTION_COUNT] = {
+#define SYSTEM_FUNCTION_FAILURE_ROW(dll, name, failure) \
+    reinterpret_cast<FARPROC>(StandIn<decltype(&::name)>::failed<failure>),
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_FAILURE_ROW)
+#undef SYSTEM_FUNCTION_FAILURE_ROW
+};
+#pragma GCC diagnostic pop
 
 // Volatile, so that the compiler cannot fold the empty list into the code:
 // the test switch is the bytes of the image.
@@ -69,17 +120,25 @@ bool switchedMissing(const char *name) {
 
 FARPROC findSystemFunction(int slot) {
     if (slot < 0 || slot >= SYSTEM_FUNCTION_COUNT) return nullptr;
-    if (switchedMissing(functionRows[slot].name)) return nullptr;
-    const HMODULE module = systemDllModule(functionRows[slot].dll);
-    return module ? GetProcAddress(module, functionRows[slot].name) : nullptr;
+    const char *name = nameAt(functionNames, slot);
+    if (switchedMissing(name)) return nullptr;
+    const HMODULE module = systemDllModule(static_cast<SystemDll>(functionDlls[slot]));
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+FARPROC WINAPI findSlot(int slot) {
+    const FARPROC found = findSystemFunction(slot);
+    AnyFunction *const pointer = static_cast<AnyFunction *>(slotPointers[slot]);
+    *pointer = found ? found : slotFailures[slot];
+    return *pointer;
 }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"
+#pragma GCC diagnostic ignored "-Wcast-function-type"
 namespace systemDll {
-#define SYSTEM_FUNCTION_DEFINITION(dll, name, failure)                                             \
-    decltype(&::name) name =                                                                     \
-        StandIn<decltype(&::name)>::first<&systemDll::name, SYSTEM_FUNCTION_##name, failure>;
+#define SYSTEM_FUNCTION_DEFINITION(dll, name, failure) \
+    decltype(&::name) name = reinterpret_cast<decltype(&::name)>(firstCall_##name);
 SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_DEFINITION)
 #undef SYSTEM_FUNCTION_DEFINITION
 }  // namespace systemDll
@@ -108,7 +167,7 @@ HMODULE systemDllModule(SystemDll dll) {
     restrictDllSearch();
     char path[MAX_PATH + 16];
     const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || !joinByLastChar(path, path, dllFiles[dll])) return nullptr;
+    if (length == 0 || length >= MAX_PATH || !joinByLastChar(path, path, nameAt(dllFiles, dll))) return nullptr;
     modules[dll] = LoadLibraryExA(path, nullptr, searchRestricted ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
     return modules[dll];
 }

@@ -670,7 +670,12 @@ class Session:
     # A program's first window and each next page may be slow to come on a machine loaded by
     # several whole suites: these limits bound the waits for a state, never pace a scenario.
     def main_window(self, timeout=60):
-        self.main = self.wait_window("SETUP", "SETUP", timeout=timeout)
+        try:
+            self.main = self.wait_window("SETUP", "SETUP", timeout=timeout)
+        except E2EError as e:
+            # Whether the program still starts (a slow machine) or has ended before its window.
+            code = self.wait_exit(0)
+            raise E2EError("%s; SETUP.EXE %s" % (e, "still runs" if code is None else "ended with code %d" % code))
         return self.main
 
     def wait_page(self, timeout=30, exclude=()):

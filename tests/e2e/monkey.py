@@ -780,7 +780,13 @@ def run_to_the_end(w, s):
         others = []
     s.stop_wine()
     with open(os.path.join(s.dir, "wine.log"), "rb") as f:
-        w.check_crash(s, f.read().decode("latin-1"), others)
+        log_text = f.read().decode("latin-1")
+    w.check_crash(s, log_text, others)
+    if any(f.startswith("Wine reported an exception") for f in w.failures):
+        # The whole log (which process, its backtrace) outlives the session's folder.
+        os.makedirs(os.path.join(ARTIFACTS, "e2e-failures"), exist_ok=True)
+        with open(os.path.join(ARTIFACTS, "e2e-failures", "monkey-%d.wine.log" % w.seed), "w") as f:
+            f.write(log_text)
 
 
 def walk(seed, say=print):

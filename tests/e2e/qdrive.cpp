@@ -931,21 +931,24 @@ int cmdKill() {
 }
 
 // Ends the target from outside the moment a key below HKEY_LOCAL_MACHINE is
-// there (and, with --value and --equals, holds that text): a look a thousand
-// times a second, quicker than the target's next step.
+// there (and, with --value and --equals, holds that text), or with --gone the
+// moment the file at the path is gone: a look a thousand times a second,
+// quicker than the target's next step.
 int cmdKillWhen(const Args &args) {
     if (args.positional.empty()) return USAGE;
     HANDLE process = targetHandle();
     if (!process) return FAILED;
     const std::string path = args.positional[0];
+    const bool fileGone = args.has("--gone");
     const char *value = args.get("--value");
     const char *equals = args.get("--equals", "");
     const DWORD limit = timeoutMs(args, 60);
     const DWORD start = GetTickCount();
     for (;;) {
         HKEY key = nullptr;
-        bool there = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
-        if (there && value) {
+        bool there = fileGone ? GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES
+                              : RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+        if (there && !fileGone && value) {
             char text[512] = "";
             DWORD type = 0, size = sizeof text - 1;
             there = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE *>(text), &size) ==
@@ -1092,6 +1095,7 @@ void usage() {
     out("usage: qdrive [--any] COMMAND ARGS...   (or: qdrive serve, one tab-separated command a line)\n"
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
         "  killwhen KEY [--value NAME --equals TEXT] [--timeout S]   (kill once the HKLM key is there)\n"
+        "  killwhen PATH --gone [--timeout S]   (kill once the file is gone)\n"
         "  windows [--class C] [--title T] [--owner H] [--not H,H] [--hidden]\n"
         "  wait    (same filters) [--timeout S] [--gone]        waitgone H [--timeout S]\n"
         "  controls H [ID]   text H [ID]   rect H [ID]   focus [H]\n"

@@ -8,8 +8,8 @@ import unittest
 
 from harness import IDOK, IDYES
 from harness import NAME, JOURNAL_KEY, LINK_NAME
-from test_product import APP_PATH_KEY, SHORTCUT_DIR, UNINSTALL_KEY, differences, record_entries
-from test_reinstall import INSTALL_DIR, LINES, Again, snapshot, spare_files
+from test_product import APP_PATH_KEY, SHORTCUT_DIR, UNINSTALL_KEY, differences, record_entries, split_command
+from test_reinstall import INSTALL_DIR, LINES, ROWS, Again, snapshot, spare_files
 from test_shortcut import IDC_SHORTCUT_DIR
 
 SHORTCUT_CANCEL = "Cancel creating the shortcuts?\nAll installed files will be removed."
@@ -226,10 +226,34 @@ class LinkedInstallation(unittest.TestCase):
             files_after, _ = snapshot(s)
             self.assertEqual(len(installation(files_before)), 24 + 2, "the rows and two folders lie behind the link")
             self.assertEqual(installation(files_after), installation(files_before), "nothing behind the link is touched")
+            # All or nothing: the Start Menu's links and their folder stay too, with the entry.
+            self.assertEqual(files_after, files_before, "nothing on the disk changed")
             self.assertTrue(os.path.islink(base))
             self.assertTrue(os.path.isfile(os.path.join(real, "removeapp.exe")), "the uninstaller stays")
             self.assertNotEqual(s.uninstall_key(), {})
             self.assertNotEqual(s.reg_query(APP_PATH_KEY), {})
+
+
+class InterruptedRemoval(unittest.TestCase):
+    def test_an_uninstaller_ended_partway_is_finished_from_the_entry(self):
+        with Journaled(self) as s:
+            fresh = s.state()
+            s.complete()
+            exe, arguments = split_command(s.uninstall_key()["UninstallString"][1])
+            pid = s.start_program(exe, arguments)
+            s.answer(s.wait_message_box(timeout=30), IDYES)
+            s.wait_exit(30)
+            self.assertIsNotNone(s.follow_copy(pid), "the removal runs in the uninstaller's copy")
+            # Ended from outside the moment a file halfway down the list is gone.
+            halfway = INSTALL_DIR + "\\" + ROWS[12][1].replace("/", "\\")
+            rc, rows = s.driver.call("killwhen", halfway, "--gone", "--timeout", "60", wait=90)
+            self.assertEqual(rc, 0, rows)
+            left = [dest for _, dest in ROWS if os.path.exists(os.path.join(s.base(), dest))]
+            self.assertNotEqual(left, [], "ended partway")
+            self.assertNotEqual(s.uninstall_key(), {}, "the entry stays while files remain")
+            self.assertTrue(os.path.isfile(os.path.join(s.base(), "removeapp.exe")), "and so does its uninstaller")
+            s.remove_and_restart()
+            s.check_as_before(fresh)
 
 
 class WhatCannotBeUndone(unittest.TestCase):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the files of the second product folder (tests/products/second/files), a vendor's
 product unlike the sample: other contents and sizes, one file over 3 MB, more than 6,440 kB
-in all, the twelve pages given ready packed, and quelt.exe and removeapp.exe as small PE
-images that can be signed (they are not run: they only return).
+in all, the twelve pages given ready packed, and quelt.exe as a small PE image that can be
+signed (it is not run: it only returns). It gives no removeapp.exe: the build gives the setup's
+own uninstaller.
 
     make_second.py SZDD_TOOL        (the packer of the native build, build/native/bin/szdd)
 
@@ -17,9 +18,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = os.path.join(HERE, "second", "files")
 
-# Installed name and size of rows 12 to 23.
+# Installed name and size of rows 12 to 23 but the uninstaller's.
 SIZES = [("pages/index.dat", 1000), ("quelt.kbm", 250000), ("quelt.cfg", 777), ("runlib0.dll", 45000),
-         ("quelt.exe", 300000), ("qhelp.hlp", 1500000), ("notes.wri", 12345), ("removeapp.exe", 120000),
+         ("quelt.exe", 300000), ("qhelp.hlp", 1500000), ("notes.wri", 12345),
          ("frames.dat", 3300000), ("audio/clips.dat", 400000), ("audio/theme.mp3", 900000),
          ("playmp3.dll", 260000)]
 PAGE_SIZES = [2100, 5333, 2901, 7777, 4000, 3003, 6150, 2222, 8888, 4567, 12001, 999]
@@ -77,7 +78,7 @@ def main():
     szdd = sys.argv[1]
     shutil.rmtree(FILES, ignore_errors=True)
     for name, size in SIZES:
-        if name in ("quelt.exe", "removeapp.exe"):
+        if name == "quelt.exe":
             image = pe_image()
             data = image + filler(name, size - len(image))
         else:

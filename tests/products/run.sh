@@ -50,25 +50,25 @@ copy_of() {  # a fresh copy of the second folder, to damage
 
 # ---- refusals of the staging step and of the description's reader ----
 f=$(copy_of missing); rm "$f/files/frames.dat"
-refused "a missing file" "product folder $f/files: has no frames.dat (row 20)" "$bin/quelt_stage" "$f/files" "$work/gen"
+refused "a missing file" "product folder $f/files: has no frames.dat (row 20)" "$bin/quelt_stage" "$f/files" "$work/gen" -
 f=$(copy_of extra); echo "mine" >"$f/files/audio/readme.txt"
 refused "an extra file" "product folder $f/files: holds audio/readme.txt, which is no file of the product" \
-    "$bin/quelt_stage" "$f/files" "$work/gen"
+    "$bin/quelt_stage" "$f/files" "$work/gen" -
 f=$(copy_of misnamed); mv "$f/files/quelt.exe" "$f/files/Quelt.exe"
 refused "a misnamed file" "product folder $f/files: holds Quelt.exe, which must be named quelt.exe" \
-    "$bin/quelt_stage" "$f/files" "$work/gen"
+    "$bin/quelt_stage" "$f/files" "$work/gen" -
 f=$(copy_of packed); mv "$f/files/audio/clips.dat" "$f/files/audio/clips.da_"
 refused "a payload row given packed" \
     "product folder $f/files: holds audio/clips.da_, packed: give audio/clips.dat as it is installed" \
-    "$bin/quelt_stage" "$f/files" "$work/gen"
+    "$bin/quelt_stage" "$f/files" "$work/gen" -
 f=$(copy_of twice); printf 'plain page\r\n' >"$f/files/pages/text03.txt"
 refused "a page given twice" \
     "product folder $f/files: holds both pages/text03.tx_ and pages/text03.txt (row 2): give one" \
-    "$bin/quelt_stage" "$f/files" "$work/gen"
+    "$bin/quelt_stage" "$f/files" "$work/gen" -
 f=$(copy_of unpacked); printf 'a page that was never packed\r\n' >"$f/files/pages/text05.tx_"
 refused "a ready page that is no SZDD file" \
     "product folder $f/files: pages/text05.tx_ is not ready packed: not an SZDD file: wrong signature" \
-    "$bin/quelt_stage" "$f/files" "$work/gen"
+    "$bin/quelt_stage" "$f/files" "$work/gen" -
 f=$(copy_of noversion); sed -i '/^version/d' "$f/product.ini"
 refused "a description without a version" "$f/product.ini: no value for \"version\"" \
     "$bin/quelt_describe" "$f/product.ini" "$work"
@@ -195,9 +195,9 @@ vendor_make PRODUCT="$f" >"$work/build.log" 2>&1 && fail "make dist took a folde
 grep -qxF "product folder $f/files: has no notes.wri (row 18)" "$work/build.log" ||
     fail "make dist did not name the missing notes.wri: $(tail -n 5 "$work/build.log")"
 early "a missing notes.wri"
-f=$(copy_of build-small); sed -i 's/^required_kb = .*/required_kb = 7000/' "$f/product.ini"
+f=$(copy_of build-small); sed -i 's/^required_kb = .*/required_kb = 6900/' "$f/product.ini"
 vendor_make PRODUCT="$f" >"$work/build.log" 2>&1 && fail "make dist took files larger than required_kb"
-grep -q "^product folder $f/files: the 24 files take [0-9]* bytes (7099 kB of 1000 bytes), more than the description's required_kb = 7000$" \
+grep -q "^product folder $f/files: the 23 files given take [0-9]* bytes (6979 kB of 1000 bytes), more than the description's required_kb = 6900$" \
     "$work/build.log" || fail "make dist did not name the required space: $(tail -n 5 "$work/build.log")"
 early "files larger than required_kb"
 f=$(copy_of build-typo); sed -i 's/^version =/verison =/' "$f/product.ini"
@@ -220,6 +220,15 @@ if vendor_make PRODUCT="$f" >"$work/build.log" 2>&1; then
     for text in "Tessel - Setup" "Tessel software was successfully installed" 'Uninstall\Tessel' '\Tessel.lnk' \
         "Tessel is already installed in %s."; do
         grep -qxF -- "$text" "$work/strings" || fail "SETUP.EXE named Tessel does not carry '$text'"
+    done
+    # The setup's own uninstaller, built for Tessel (the folder gives none): its texts as well.
+    uninstaller="$tree/gen/originals/removeapp.exe"
+    { strings -a -n 3 "$uninstaller"; strings -a -n 3 -e l "$uninstaller"; } >"$work/uninstaller-strings"
+    sed -E 's/quelt\.(exe?|kbm?|cfg?|ex_|kb_|cf_)//Ig' "$work/uninstaller-strings" | grep -i -- "$sample_name" >"$work/left" &&
+        fail "the uninstaller of Tessel still holds '$sample_name' in: $(sort -u "$work/left" | head -n 10)"
+    for text in "Remove Tessel and all of its components?" "Tessel was removed." \
+        "Tessel is not installed on this computer." 'Uninstall\Tessel'; do
+        grep -qF -- "$text" "$work/uninstaller-strings" || fail "the uninstaller of Tessel does not carry '$text'"
     done
     # The page picture's heading, looked for in the picture SETUP.EXE carries.
     wrestool -x --raw --type=2 "$dist/SETUP.EXE" >"$work/picture.dib"
@@ -328,7 +337,7 @@ fi
 echo "a password" >"$work/pass"
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -passout file:"$work/pass" \
     -out "$work/signer.p12" 2>/dev/null || fail "openssl made no PKCS#12 file"
-cp "$second/files/removeapp.exe" "$work/removeapp.exe"
+cp "$second/files/quelt.exe" "$work/removeapp.exe"
 printf "SIGN_CERT='%s'\nSIGN_KEY=''\nSIGN_PASS_FILE='%s'\nSIGN_TIMESTAMP_URL=''\n" "$work/signer.p12" "$work/pass" \
     >"$work/p12.env"
 bash "$root/scripts/sign.sh" "$work/p12.env" "$work/removeapp.exe" >/dev/null || fail "sign.sh refused the PKCS#12 file"

@@ -1,6 +1,7 @@
 # The second product folder as a vendor ships it: its signed medium installs under Wine, every
-# placed byte is the folder's (the two signed programs: the folder's bytes and a signature that
-# verifies), and its description reaches the agreement, the free-space label and the registry.
+# placed byte is the folder's (its signed program: the folder's bytes and a signature that
+# verifies), the uninstaller the folder does not give is the setup's own, signed, and removes the
+# installation, and its description reaches the agreement, the free-space label and the registry.
 # Run by tests/products/run.sh, which builds the medium and sets:
 #   QUELT_DIST, QUELT_GEN   the signed medium and the generated folder of its build tree
 #   PRODUCT_FOLDER          the product folder;   SIGN_CA   the certificate the signatures verify against
@@ -84,7 +85,9 @@ class SecondProduct(unittest.TestCase):
                            for n in names)
             placed = sorted(os.path.relpath(os.path.join(d, n), base) for d, _, names in os.walk(base)
                             for n in names)
-            self.assertEqual(placed, given)
+            # The folder gives no uninstaller: the setup's own, built for the product, is placed.
+            self.assertNotIn("removeapp.exe", given)
+            self.assertEqual(placed, sorted(given + ["removeapp.exe"]))
             self.assertGreater(max(os.path.getsize(os.path.join(files, n)) for n in given), 3000000)
             for name in given:
                 mine, theirs = read(os.path.join(base, name)), read(os.path.join(files, name))
@@ -103,6 +106,12 @@ class SecondProduct(unittest.TestCase):
                 self.assertEqual(bytes(unsigned), theirs, name)
                 self.assertGreater(len(mine), len(theirs), "%s carries its signature" % name)
 
+            uninstaller = os.path.join(base, "removeapp.exe")
+            self.assertEqual(read(uninstaller), read(os.path.join(GEN, "originals", "removeapp.exe")))
+            verified = subprocess.run(["osslsigncode", "verify", "-CAfile", SIGN_CA, "-in", uninstaller],
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.assertEqual(verified.returncode, 0, verified.stdout.decode(errors="replace"))
+
             entry = s.reg_query(UNINSTALL_KEY)
             self.assertEqual(entry["Publisher"], ("REG_SZ", "Second Vendor Ltd."))
             self.assertEqual(entry["DisplayVersion"], ("REG_SZ", "2.3.1"))
@@ -111,6 +120,13 @@ class SecondProduct(unittest.TestCase):
             notes = s.install_dir + "\\notes.wri"
             with self.assertRaisesRegex(E2EError, "^" + re.escape(notes) + " did not start"):
                 s.start_setup("", exe=notes)
+
+            # The setup's uninstaller removes the vendor's installation quietly; its own file
+            # waits for the restart.
+            s.start_setup("/S", exe=s.install_dir + "\\removeapp.exe")
+            self.assertEqual(s.wait_exit(90), 0)
+            self.assertEqual(sorted(os.listdir(base)), ["removeapp.exe"])
+            self.assertEqual(s.reg_query(UNINSTALL_KEY), {})
 
 
 if __name__ == "__main__":

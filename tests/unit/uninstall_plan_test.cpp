@@ -1,6 +1,6 @@
-// The uninstaller's rules: its command line, the installation it may touch,
-// the removal order over the manifest, the links and the made folders, and
-// the closing message.
+// The uninstaller's rules: its command line and its temporary copy's names,
+// the installation it may touch, the product's names in its folders, and the
+// closing message.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +8,8 @@
 #include <string>
 
 #include "install/registration_details.h"
-#include "product/uninstall_plan.h"
+#include "uninstaller/temporary_copy.h"
+#include "uninstaller/uninstall_plan.h"
 #include "state/constants.h"
 #include "state/lead_bytes.h"
 
@@ -42,12 +43,8 @@ TEST(UninstallCommand, QuietAndFinishingWordsAnywhereInTheLine) {
 }
 
 TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
-    char folder[PATH_SIZE], path[PATH_SIZE];
-    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\users\\me\\Temp\\", 314, 0));
-    EXPECT_STREQ(folder, "C:\\users\\me\\Temp\\removeapp.314.0");
-    ASSERT_TRUE(buildTempFolderPath(folder, sizeof folder, "C:\\Temp", 7, 12));
-    EXPECT_STREQ(folder, "C:\\Temp\\removeapp.7.12");
-    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, folder, 7));
+    char path[PATH_SIZE];
+    ASSERT_TRUE(buildTempCopyPath(path, sizeof path, "C:\\Temp\\removeapp.7.12", 7));
     EXPECT_STREQ(path, "C:\\Temp\\removeapp.7.12\\removeapp-7.exe");
 
     for (bool quiet : {false, true}) {
@@ -64,8 +61,51 @@ TEST(UninstallCommand, TheTemporaryCopyReadsBackWhatItWasGiven) {
     char small[20];
     EXPECT_FALSE(buildFinishCommand(small, sizeof small, "C:\\Temp\\removeapp-7.exe", 1, false));
     EXPECT_STREQ(small, "");
-    EXPECT_FALSE(buildTempFolderPath(small, sizeof small, "C:\\a long temporary folder", 1, 0));
-    EXPECT_STREQ(small, "");
+    EXPECT_FALSE(buildTempCopyPath(small, sizeof small, "C:\\a long temporary folder", 1));
+}
+
+// An ended copy's folder is taken up only by exactly the name a copy is given,
+// and its one file only by the name of that process's copy.
+TEST(UninstallCommand, AnEndedCopysFolderIsKnownOnlyByTheExactNameACopyIsGiven) {
+    struct Case {
+        const char *name;
+        bool copyFolder;
+        uint32_t pid;
+    } cases[] = {
+        {"removeapp.314.0", true, 314},
+        {"REMOVEAPP.7.12", true, 7},
+        {"removeapp.4294967295.99", true, 4294967295u},
+        {"removeapp.4294967296.0", false, 0},  // more than a process number holds
+        {"removeapp.0.0", true, 0},
+        {"removeapp.07.0", false, 0},          // a copy writes no leading zero
+        {"removeapp.7.01", false, 0},
+        {"removeapp.7", false, 0},
+        {"removeapp.7.", false, 0},
+        {"removeapp..0", false, 0},
+        {"removeapp.7.0x", false, 0},
+        {"removeapp.7.0.1", false, 0},
+        {"removeapp.-7.0", false, 0},
+        {"removeapp-7.exe", false, 0},
+        {DESCRIBED_NAME "Setup.7.0", false, 0},
+        {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        uint32_t pid = 0;
+        EXPECT_EQ(temporaryCopyFolderProcess(c.name, &pid), c.copyFolder) << c.name;
+        if (c.copyFolder) {
+            EXPECT_EQ(pid, c.pid) << c.name;
+        }
+    }
+    uint32_t pid = 0;
+    EXPECT_FALSE(temporaryCopyFolderProcess(nullptr, &pid));
+
+    EXPECT_TRUE(isTemporaryCopyName("removeapp-1234.exe", 1234));
+    EXPECT_TRUE(isTemporaryCopyName("REMOVEAPP-1234.EXE", 1234));
+    EXPECT_FALSE(isTemporaryCopyName("removeapp-123.exe", 1234)) << "another process's copy";
+    EXPECT_FALSE(isTemporaryCopyName("removeapp-1234.exe.lnk", 1234));
+    EXPECT_FALSE(isTemporaryCopyName("removeapp-1234.ex", 1234));
+    EXPECT_FALSE(isTemporaryCopyName("notes.txt", 1234));
+    EXPECT_FALSE(isTemporaryCopyName(nullptr, 1234));
 }
 
 // The system folders of a typical machine, as the uninstaller collects them.
@@ -161,123 +201,41 @@ TEST(UninstallPlan, FoldersCompareCaseBlindOnlyOutsideDoubleByteCharacters) {
     EXPECT_TRUE(liesBelow("c:\\quelt\\quelt.exe", "C:\\Quelt"));
 }
 
-// The folders a plan removes, for a record of made folders.
-std::set<std::string> plannedFolders(const MadeFolders &made, const char *installDir = "C:\\a\\b\\Quelt") {
-    std::set<std::string> folders;
-    for (int step = 0; step < REMOVAL_STEPS; ++step) {
-        char path[PATH_SIZE];
-        RemovalKind kind;
-        if (removalStep(path, sizeof path, kind, step, installDir, "C:\\Menu\\Quelt", made) && kind == REMOVE_FOLDER)
-            folders.insert(path);
-    }
-    return folders;
-}
-
-TEST(UninstallPlan, EveryInstalledPathOnceAndEachFolderAfterItsContents) {
-    const char *installDir = "C:\\Program Files\\Quelt";
-    const char *shortcutDir = "C:\\ProgramData\\Start Menu\\Programs\\Quelt";
-    const MadeFolders all = {MADE_INSTALL_DIR | MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER | MADE_SHORTCUT_DIR, 0};
-    std::set<std::string> files, links, removedFolders;
-    int ownFileSteps = 0;
-    for (int step = 0; step < REMOVAL_STEPS; ++step) {
-        char path[PATH_SIZE];
-        RemovalKind kind;
-        if (!removalStep(path, sizeof path, kind, step, installDir, shortcutDir, all)) {
-            EXPECT_GE(step, FIRST_PARENT_STEP) << "only the parents the setup did not make are skipped";
-            EXPECT_LT(step, SHORTCUT_DIR_STEP);
-            continue;
-        }
-        if (isOwnFileStep(step)) {
-            ++ownFileSteps;
-            EXPECT_STREQ(path, "C:\\Program Files\\Quelt\\removeapp.exe");
-        }
-        const std::string p = path;
-        // Nothing is removed inside a folder that went before it.
-        for (const std::string &folder : removedFolders) EXPECT_NE(p.rfind(folder + "\\", 0), 0u) << p;
-        std::set<std::string> &into = kind == REMOVE_FOLDER ? removedFolders : kind == REMOVE_LINK ? links : files;
-        EXPECT_TRUE(into.insert(p).second) << p;
-    }
-    EXPECT_EQ(ownFileSteps, 1);
-    EXPECT_EQ(files.size(), static_cast<size_t>(MANIFEST_ROWS));
-    for (int row = 0; row < MANIFEST_ROWS; ++row)
-        EXPECT_EQ(files.count(std::string(installDir) + destinationPath[row]), 1u) << row;
-    EXPECT_EQ(links, (std::set<std::string>{std::string(shortcutDir) + "\\" DESCRIBED_NAME ".lnk",
-                                            std::string(shortcutDir) + "\\Readme.lnk",
-                                            std::string(shortcutDir) + "\\Uninstall.lnk"}));
-    EXPECT_EQ(removedFolders, (std::set<std::string>{std::string(installDir) + "\\pages", std::string(installDir) + "\\audio",
-                                                     installDir, shortcutDir}));
-
-    char path[PATH_SIZE];
-    RemovalKind kind;
-    EXPECT_FALSE(removalStep(path, sizeof path, kind, -1, installDir, shortcutDir, all));
-    EXPECT_FALSE(removalStep(path, sizeof path, kind, REMOVAL_STEPS, installDir, shortcutDir, all));
-    EXPECT_FALSE(removalStep(path, sizeof path, kind, FIRST_LINK_STEP, installDir, "", all)) << "no shortcut folder";
-    EXPECT_FALSE(removalStep(path, sizeof path, kind, 0, "", shortcutDir, all));
-    char small[24] = "unchanged";
-    EXPECT_FALSE(removalStep(small, sizeof small, kind, 0, installDir, shortcutDir, all)) << "too long for the buffer";
-    EXPECT_STREQ(small, "");
-}
-
-TEST(UninstallPlan, OnlyTheFoldersTheSetupMadeAndNeverARootAboveThem) {
-    struct Case {
-        MadeFolders made;
-        std::set<std::string> folders;
-    } cases[] = {
-        {{0, 0}, {}},
-        {{0, 2}, {}},  // parents are made only with the installation directory
-        {{MADE_PAGES_FOLDER | MADE_AUDIO_FOLDER, 0}, {"C:\\a\\b\\Quelt\\pages", "C:\\a\\b\\Quelt\\audio"}},
-        {{MADE_INSTALL_DIR, 0}, {"C:\\a\\b\\Quelt"}},
-        {{MADE_SHORTCUT_DIR, 0}, {"C:\\Menu\\Quelt"}},
-        {{MADE_INSTALL_DIR, 1}, {"C:\\a\\b\\Quelt", "C:\\a\\b"}},
-        {{MADE_INSTALL_DIR, 2}, {"C:\\a\\b\\Quelt", "C:\\a\\b", "C:\\a"}},
-        {{MADE_INSTALL_DIR, 3}, {"C:\\a\\b\\Quelt", "C:\\a\\b", "C:\\a"}},      // never C:\\ itself
-        {{MADE_INSTALL_DIR, 255}, {"C:\\a\\b\\Quelt", "C:\\a\\b", "C:\\a"}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(plannedFolders(c.made), c.folders) << c.made.bits << " " << c.made.parents;
-    EXPECT_EQ(plannedFolders({MADE_INSTALL_DIR, 5}, "\\\\server\\share\\a\\Quelt"),
-              (std::set<std::string>{"\\\\server\\share\\a\\Quelt"}))
-        << "no parent of a share path, and never the share itself";
-}
-
-TEST(UninstallPlan, LeftoversAreSpareNamesOfTheirOwnRowsFolder) {
+TEST(UninstallPlan, ProductNamesAreRowsSubfoldersAndSpareNamesOfTheirOwnRowsFolder) {
     struct Case {
         const char *name;
         int slot;  // -1 the installation directory, 0 pages, 1 audio
-        bool leftover, product;
+        bool product;
     } cases[] = {
-        {"~qs00a1b2c3.tmp", 0, true, true},   // row 0 lies in \\pages
-        {"~QS12FFFFFF.BAK", 0, true, true},
-        {"~qs00a1b2c3.tmp", -1, false, false},
-        {"~qs16000000.tmp", -1, true, true},  // quelt.exe's row
-        {"~qs21abcdef.bak", 1, true, true},   // \\audio\\clips.dat
-        {"~qs21abcdef.bak", 0, false, false},
-        {"~qs99abcdef.tmp", -1, false, false},
-        {"~qset16.tmp", -1, false, false},
-        {"quelt.exe", -1, false, true},
-        {"QUELT.CFG", -1, false, true},
-        {"pages", -1, false, true},
-        {"text01.tx_", 0, false, true},
-        {"text01.tx_", -1, false, false},
-        {"my notes.txt", -1, false, false},
+        {"~qs00a1b2c3.tmp", 0, true},   // row 0 lies in \\pages
+        {"~QS12FFFFFF.BAK", 0, true},
+        {"~qs00a1b2c3.tmp", -1, false},
+        {"~qs16000000.tmp", -1, true},  // quelt.exe's row
+        {"~qs21abcdef.bak", 1, true},   // \\audio\\clips.dat
+        {"~qs21abcdef.bak", 0, false},
+        {"~qs99abcdef.tmp", -1, false},
+        {"~qset16.tmp", -1, false},
+        {"quelt.exe", -1, true},
+        {"QUELT.CFG", -1, true},
+        {"pages", -1, true},
+        {"text01.tx_", 0, true},
+        {"text01.tx_", -1, false},
+        {"my notes.txt", -1, false},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(isLeftoverName(c.name, c.slot), c.leftover) << c.name << " " << c.slot;
-        EXPECT_EQ(isProductName(c.name, c.slot), c.product) << c.name << " " << c.slot;
-    }
+    for (const Case &c : cases) EXPECT_EQ(isProductName(c.name, c.slot), c.product) << c.name << " " << c.slot;
 }
 
 TEST(UninstallReport, RemovedUnlessSomethingIsNamedAndAlwaysWithinItsBuffer) {
     char text[MESSAGE_TEXT_SIZE + 8];
     memset(text, '#', sizeof text);
     startRemovalReport(text, MESSAGE_TEXT_SIZE);
-    EXPECT_STREQ(text, "Quelt was removed.");
+    EXPECT_STREQ(text, DESCRIBED_NAME " was removed.");
     EXPECT_TRUE(reportIsClean(text));
 
     addNotRemoved(text, MESSAGE_TEXT_SIZE, "C:\\Quelt\\quelt.cfg", CHANGED_NOTE);
     addNotRemoved(text, MESSAGE_TEXT_SIZE, "C:\\Quelt", KEPT_FOLDER_NOTE);
-    EXPECT_STREQ(text, "These parts of Quelt could not be removed:\nC:\\Quelt\\quelt.cfg (kept: changed since it was "
-                       "installed)\nC:\\Quelt (it holds files that Quelt did not install)");
+    EXPECT_STREQ(text, "These parts of " DESCRIBED_NAME " could not be removed:\nC:\\Quelt\\quelt.cfg (kept: changed "
+                       "since it was installed)\nC:\\Quelt (it holds files that " DESCRIBED_NAME " did not install)");
     EXPECT_FALSE(reportIsClean(text));
 
     const std::string longPath = "C:\\" + std::string(900, 'q');

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "product/wininit_lines.h"
+#include "uninstaller/wininit_lines.h"
 
 // Each text sits in a heap block of exactly its length, without a NUL: a
 // comparison past its end is a fault the address sanitizer reports.

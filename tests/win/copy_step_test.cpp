@@ -18,6 +18,8 @@
 #include "install/copy_step_win.h"
 #include "install/crc32.h"
 #include "install/manifest.h"
+#include "install/shortcut_table.h"
+#include "install/shortcut_writer_win.h"
 #include "install/run_journal.h"
 #include "pages/page_frame_win.h"
 #include "res/resource.h"
@@ -1055,6 +1057,30 @@ TEST_F(CopyStep, AnEndedRunIsUndoneOrContinuedByItsJournalAndUnjournaledBackupsS
 // A backup is put back only when it holds the bytes it was renamed aside
 // with: one changed meanwhile (or put there by someone else under a journaled
 // name) stays where it is, and the row's name is left free.
+// A run ended after a link replaced an earlier installation's link: the next run's roll-back puts
+// the earlier file back as it was, and leaves no spare file in the shortcut folder. A file the
+// journal names as a link already (the ended run's own) is replaced without a backup.
+TEST_F(CopyStep, AnEarlierFileAtALinksNameIsKeptAsideAndPutBackByARollBack) {
+    const std::string folder = root + "\\Menu", link = folder + shortcutRows[0].linkName;
+    const std::string target = install + shortcutRows[0].target;
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    writeFile(link, "the earlier installation's link");
+    ASSERT_TRUE(beginRunJournal());
+    ASSERT_TRUE(keepEarlierLink(link.c_str(), folder.c_str(), shortcutTargetRows[0]));
+    EXPECT_FALSE(exists(link));
+    ASSERT_TRUE(appendJournalPath(JOURNAL_LINK, link.c_str(), target.c_str()));
+    ASSERT_EQ(placeShortcut(0, folder.c_str(), target.c_str()), SHORTCUT_PLACED);
+    ASSERT_EQ(filesIn(folder).size(), 2u) << "the new link and the earlier file's backup";
+    // The ended run's link is its own: kept as it is for the next placement, no second backup.
+    EXPECT_TRUE(keepEarlierLink(link.c_str(), folder.c_str(), shortcutTargetRows[0]));
+    EXPECT_TRUE(exists(link));
+    EXPECT_EQ(filesIn(folder).size(), 2u);
+
+    rollBackCopy();
+    EXPECT_EQ(readFile(link), "the earlier installation's link");
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{shortcutRows[0].linkName + 1});
+}
+
 TEST_F(CopyStep, ABackupIsPutBackOnlyWhenItsBytesAreTheRecordedOnes) {
     makeSubfolders();
     const std::string backup = spareName(install, 16, 0xC0, SPARE_BACKUP);

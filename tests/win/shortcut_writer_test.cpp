@@ -10,6 +10,7 @@
 #include <string>
 
 #include "install/copy_step_win.h"
+#include "install/run_journal_win.h"
 #include "install/shortcut_table.h"
 #include "install/shortcut_writer_win.h"
 
@@ -65,8 +66,10 @@ protected:
         GetTempPathA(sizeof temp, temp);
         folder = std::string(temp) + "quelt-links-" + std::to_string(GetCurrentProcessId());
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        removeJournal();  // this process's own key
     }
     void TearDown() override {
+        removeJournal();
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
@@ -199,6 +202,11 @@ TEST_F(ShortcutWriter, ALinkIsPlacedUnderASpareNameThatNothingStoodAtAndRenamedI
     EXPECT_EQ(contents.description, shortcutRows[0].description);
     EXPECT_FALSE(fileExists(folder + "\\~qs16000202.tmp")) << "the spare name it took is gone with the rename";
     EXPECT_EQ(nextSpareNonce, 0x203u) << "two names were passed over";
+    // The journal names the spare file it made, and neither name it passed over, so that a run
+    // ended before the rename leaves no file the next run does not remove.
+    ASSERT_EQ(journalLength(), 1);
+    EXPECT_EQ(int(journalEntryAt(0).kind), int(JOURNAL_TEMPORARY));
+    EXPECT_STRCASEEQ(journalEntryAt(0).path, (folder + "\\~qs16000202.tmp").c_str());
 
     // The other two, into a folder that is not there: failed, nothing left.
     for (int link = 1; link < SHORTCUT_COUNT; ++link)

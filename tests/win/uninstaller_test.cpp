@@ -17,7 +17,7 @@
 #include "install/run_journal.h"
 #include "install/shortcut_table.h"
 #include "install/shortcut_writer_win.h"
-#include "product/uninstall_plan.h"
+#include "uninstaller/uninstall_plan.h"
 #include "state/constants.h"
 
 namespace {
@@ -109,6 +109,80 @@ void removeTree(const std::string &path) {
     RemoveDirectoryA(path.c_str());
 }
 
+// The inherited environment, without TMP and TEMP unless withTemp: without a
+// temporary directory nothing can go through a copy.
+std::string environmentFor(bool withTemp) {
+    std::string environment;
+    if (!withTemp)
+        for (const char *name : {"TMP=C:\\no such folder", "TEMP=C:\\no such folder"})
+            environment += name + std::string(1, 0);
+    const char *inherited = GetEnvironmentStringsA();
+    for (const char *entry = inherited; *entry; entry += lstrlenA(entry) + 1)
+        if (withTemp || (_strnicmp(entry, "TMP=", 4) != 0 && _strnicmp(entry, "TEMP=", 5) != 0))
+            environment += entry + std::string(1, 0);
+    return environment + std::string(1, 0);
+}
+
+// Runs a command in folder and returns its exit code once it has ended.
+DWORD runToItsEnd(std::string command, std::string environment, const std::string &folder) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, &environment[0], folder.c_str(), &startup,
+                        &process)) {
+        ADD_FAILURE() << "cannot start " << command;
+        return 0xFFFFFFFF;
+    }
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        ADD_FAILURE() << "the uninstaller did not end";
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+JournalEntry entryOf(uint8_t kind, const std::string &path, const std::string &other = "", PlacedBytes bytes = {}) {
+    JournalEntry entry = {};
+    entry.kind = kind;
+    lstrcpynA(entry.path, path.c_str(), sizeof entry.path);
+    lstrcpynA(entry.other, other.c_str(), sizeof entry.other);
+    entry.size = bytes.size;
+    entry.crc = bytes.crc32;
+    return entry;
+}
+
+// The setup's record of paths for an installation: the folders the bits name
+// (and parents folders above the installation), every row placed with the
+// build's own bytes (the copied files are the build's) and the three links
+// with their targets.
+InstallRecord &recordOf(const std::string &installDir, const std::string &shortcutDir, uint32_t bits, int parents) {
+    static InstallRecord record;
+    record.count = 0;
+    std::string above = installDir;
+    for (int parent = 0; parent < parents; ++parent) {
+        above = above.substr(0, above.rfind('\\'));
+        mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, above));
+    }
+    const struct {
+        uint32_t bit;
+        std::string folder;
+    } folders[] = {{MADE_INSTALL_DIR, installDir},
+                   {MADE_PAGES_FOLDER, installDir + "\\pages"},
+                   {MADE_AUDIO_FOLDER, installDir + "\\audio"},
+                   {MADE_SHORTCUT_DIR, shortcutDir}};
+    for (const auto &folder : folders)
+        if (bits & folder.bit) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, folder.folder));
+    for (int row = 0; row < MANIFEST_ROWS; ++row)
+        mergeRecordEntry(record, entryOf(JOURNAL_PLACED, installDir + destinationPath[row], "", placedBytes[row]));
+    for (const ShortcutRow &row : shortcutRows)
+        mergeRecordEntry(record, entryOf(JOURNAL_LINK, shortcutDir + row.linkName, installDir + row.target));
+    return record;
+}
+
 // A fresh installation in the temporary directory: the built files of every
 // row, real links in a shortcut folder, the uninstall and application-path
 // entries with the record of the folders the setup made.
@@ -130,30 +204,11 @@ protected:
         removeTree(base);
         installDir = base + "\\Quelt";
         shortcutDir = base + "\\Menu";
-        ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryA(installDir.c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryA(shortcutDir.c_str(), nullptr));
-        for (const char *subfolder : installSubfolders) CreateDirectoryA((installDir + subfolder).c_str(), nullptr);
-        for (const auto &path : destinationPath)
-            ASSERT_TRUE(CopyFileA((ORIGINALS + path).c_str(), (installDir + path).c_str(), FALSE)) << ORIGINALS + path;
-        for (const ShortcutRow &row : shortcutRows)
-            ASSERT_TRUE(SUCCEEDED(writeShortcut((installDir + row.target).c_str(), (shortcutDir + row.linkName).c_str(),
-                                                row.description)));
+        placeInstallation();
         setText(UNINSTALL_KEY, "Progdir", installDir);
         setText(UNINSTALL_KEY, "Scdir", shortcutDir);
         setRecord(ALL_MADE, 0);
         setText(APP_PATH_KEY, "Path", installDir);
-    }
-
-    static JournalEntry entryOf(uint8_t kind, const std::string &path, const std::string &other = "",
-                                PlacedBytes bytes = {}) {
-        JournalEntry entry = {};
-        entry.kind = kind;
-        lstrcpynA(entry.path, path.c_str(), sizeof entry.path);
-        lstrcpynA(entry.other, other.c_str(), sizeof entry.other);
-        entry.size = bytes.size;
-        entry.crc = bytes.crc32;
-        return entry;
     }
 
     void TearDown() override {
@@ -166,26 +221,22 @@ protected:
         CloseHandle(turn);
     }
 
-    // The setup's record of paths: the folders the bits name (and parents
-    // folders above the installation), every row placed with the build's own
-    // bytes (the copied files are the build's), the three links with their
-    // targets, and more entries when given. cut bytes off its end damage it.
-    void setRecord(uint32_t bits, int parents, const std::vector<JournalEntry> &more = {}, size_t cut = 0) {
-        static InstallRecord record;
-        record.count = 0;
-        std::string above = installDir;
-        for (int parent = 0; parent < parents; ++parent) {
-            above = above.substr(0, above.rfind('\\'));
-            mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, above));
-        }
-        if (bits & MADE_INSTALL_DIR) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, installDir));
-        if (bits & MADE_PAGES_FOLDER) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, installDir + "\\pages"));
-        if (bits & MADE_AUDIO_FOLDER) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, installDir + "\\audio"));
-        if (bits & MADE_SHORTCUT_DIR) mergeRecordEntry(record, entryOf(JOURNAL_FOLDER, shortcutDir));
-        for (int row = 0; row < MANIFEST_ROWS; ++row)
-            mergeRecordEntry(record, entryOf(JOURNAL_PLACED, installDir + destinationPath[row], "", placedBytes[row]));
+    // The folders, every row's built file and the three links.
+    void placeInstallation() {
+        for (const std::string &folder : {base, installDir, shortcutDir})
+            ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+        for (const char *subfolder : installSubfolders) CreateDirectoryA((installDir + subfolder).c_str(), nullptr);
+        for (const auto &path : destinationPath)
+            ASSERT_TRUE(CopyFileA((ORIGINALS + path).c_str(), (installDir + path).c_str(), FALSE)) << ORIGINALS + path;
         for (const ShortcutRow &row : shortcutRows)
-            mergeRecordEntry(record, entryOf(JOURNAL_LINK, shortcutDir + row.linkName, installDir + row.target));
+            ASSERT_TRUE(SUCCEEDED(writeShortcut((installDir + row.target).c_str(), (shortcutDir + row.linkName).c_str(),
+                                                row.description)));
+    }
+
+    // The setup's record of paths (recordOf) in the uninstall entry, with more
+    // entries when given; cut bytes off its end damage it.
+    void setRecord(uint32_t bits, int parents, const std::vector<JournalEntry> &more = {}, size_t cut = 0) {
+        InstallRecord &record = recordOf(installDir, shortcutDir, bits, parents);
         for (const JournalEntry &entry : more) ASSERT_TRUE(mergeRecordEntry(record, entry));
         static uint8_t bytes[RECORD_BYTE_LIMIT];
         const size_t length = encodeInstallRecord(record, bytes, sizeof bytes);
@@ -196,38 +247,10 @@ protected:
         RegCloseKey(key);
     }
 
-    // Runs an uninstaller quietly and returns its exit code. Without a
-    // temporary directory in its environment nothing can go through a copy.
+    // Runs an uninstaller quietly and returns its exit code. Its current
+    // directory is the installation, as when started from there.
     DWORD runQuietly(const std::string &program, const std::string &words = "", bool withTemp = false) {
-        std::string environment;
-        if (!withTemp)
-            for (const char *name : {"TMP=C:\\no such folder", "TEMP=C:\\no such folder"})
-                environment += name + std::string(1, 0);
-        const char *inherited = GetEnvironmentStringsA();
-        for (const char *entry = inherited; *entry; entry += lstrlenA(entry) + 1)
-            if (withTemp || (_strnicmp(entry, "TMP=", 4) != 0 && _strnicmp(entry, "TEMP=", 5) != 0))
-                environment += entry + std::string(1, 0);
-        environment += std::string(1, 0);
-        std::string command = "\"" + program + "\" /S" + words;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        // Its current directory is the installation, as when started from there.
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, &environment[0], installDir.c_str(),
-                            &startup, &process)) {
-            ADD_FAILURE() << "cannot start " << program;
-            return 0xFFFFFFFF;
-        }
-        DWORD code = 0xFFFFFFFF;
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-            GetExitCodeProcess(process.hProcess, &code);
-        } else {
-            ADD_FAILURE() << "the uninstaller did not end";
-            TerminateProcess(process.hProcess, 1);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code;
+        return runToItsEnd("\"" + program + "\" /S" + words, environmentFor(withTemp), installDir);
     }
     DWORD runInstalled() { return runQuietly(installDir + UNINSTALLER_NAME); }
 
@@ -272,6 +295,54 @@ TEST_F(Uninstaller, InPlaceItRemovesEverythingAndLeavesItsOwnFileAndFolderToTheR
     EXPECT_FALSE(exists(shortcutDir));
     EXPECT_FALSE(keyExists(UNINSTALL_KEY));
     EXPECT_FALSE(keyExists(APP_PATH_KEY));
+}
+
+// The number of a process that has ended.
+DWORD endedProcessId() {
+    char command[] = "cmd.exe /c exit 0";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 0;
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+// A copy's folder left by a removal that was ended: only one of exactly a
+// copy's name, of a process that has ended, holding nothing but its copy, goes.
+TEST_F(Uninstaller, AnEndedCopysFolderGoesAtTheNextRemovalAndNoOtherFolder) {
+    const DWORD ended = endedProcessId(), running = GetCurrentProcessId();
+    ASSERT_NE(ended, 0u);
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string tempDir = temp;
+    const std::string copyName = "\\removeapp-" + std::to_string(ended) + ".exe";
+    struct Folder {
+        std::string name;
+        std::vector<std::string> files;
+        bool goes;
+    } folders[] = {
+        {"removeapp." + std::to_string(ended) + ".0", {copyName}, true},
+        {"removeapp." + std::to_string(ended) + ".1", {}, true},
+        {"removeapp." + std::to_string(ended) + ".2", {copyName, "\\notes.txt"}, false},
+        {"removeapp." + std::to_string(ended) + ".3", {"\\removeapp-1.exe"}, false},
+        {"removeapp." + std::to_string(ended) + ".04", {copyName}, false},
+        {"removeapp." + std::to_string(running) + ".0", {"\\removeapp-" + std::to_string(running) + ".exe"}, false},
+    };
+    for (const Folder &folder : folders) {
+        removeTree(tempDir + folder.name);
+        ASSERT_TRUE(CreateDirectoryA((tempDir + folder.name).c_str(), nullptr)) << folder.name;
+        for (const std::string &file : folder.files) writeFile(tempDir + folder.name + file, "a copy");
+    }
+    EXPECT_EQ(runQuietly(installDir + UNINSTALLER_NAME, "", true), static_cast<DWORD>(EXIT_REMOVED));
+    for (const Folder &folder : folders) {
+        const std::string path = tempDir + folder.name;
+        EXPECT_EQ(exists(path), !folder.goes) << folder.name;
+        for (const std::string &file : folder.files) EXPECT_EQ(exists(path + file), !folder.goes) << path + file;
+        removeTree(path);
+    }
 }
 
 TEST_F(Uninstaller, ChangedFilesAndTheUsersOwnStayAndAreNamedByTheExitCode) {

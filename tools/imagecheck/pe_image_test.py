@@ -76,7 +76,7 @@ class ImageCheck(unittest.TestCase):
     def test_each_program_carries_the_sound_manifest_of_the_tree(self):
         programs = [
             ("QUELT_SETUP_IMAGE", "res/setup.manifest", "requireAdministrator"),
-            ("QUELT_UNINSTALLER_IMAGE", "tools/sample/win/removeapp.manifest", "requireAdministrator"),
+            ("QUELT_UNINSTALLER_IMAGE", "src/uninstaller/removeapp.manifest", "requireAdministrator"),
             ("QUELT_PRODUCT_IMAGE", "tools/sample/win/quelt.manifest", "asInvoker"),
         ]
         for variable, source, level in programs:

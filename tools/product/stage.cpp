@@ -1,9 +1,11 @@
 // The product folder's files, taken by their manifest names and staged for
-// packing: quelt_stage FILESDIR GENDIR (GENDIR/product.json, the description's
-// reader's, gives the required space)
+// packing: quelt_stage FILESDIR GENDIR [UNINSTALLER] (GENDIR/product.json, the
+// description's reader's, gives the required space)
 // FILESDIR holds the installed tree: rows 0 to 11 either as ready SZDD files
 // under their names (pages/text01.tx_) or as plain text (pages/text01.txt),
-// which the build packs; rows 12 to 23 as the files they expand to. Writes
+// which the build packs; rows 12 to 23 as the files they expand to. A folder
+// without removeapp.exe is given UNINSTALLER, the setup's built uninstaller
+// ("-": the check before the build, which has none yet and leaves it out). Writes
 //   GENDIR/originals/   rows 12 to 23 as given (the installed bytes)
 //   GENDIR/plain/       rows 0 to 11 in their plain form
 //   GENDIR/ready/       rows 0 to 11 that came ready packed
@@ -180,23 +182,27 @@ bool stageRow(const fs::path &gen, int row, const std::string &name, const std::
 
 // The destination page asks for the description's space: the files must fit
 // it (signing adds its signatures later; the row checks measure again).
-void checkRequiredSpace(const fs::path &gen, uint64_t installedBytes) {
+// files names what was measured: "the 24 files", or the 23 given before the
+// setup's own uninstaller is built.
+void checkRequiredSpace(const fs::path &gen, uint64_t installedBytes, const char *files) {
     const uint64_t installedKb = (installedBytes + 999) / 1000, required = describedRequiredKb(gen.string());
     if (!faults && required == 0) fault("no required_kb in " + (gen / "product.json").string());
     if (!faults && installedKb > required)
-        fault("the 24 files take " + std::to_string(installedBytes) + " bytes (" + std::to_string(installedKb) +
-              " kB of 1000 bytes), more than the description's required_kb = " + std::to_string(required));
+        fault(std::string(files) + " take " + std::to_string(installedBytes) + " bytes (" +
+              std::to_string(installedKb) + " kB of 1000 bytes), more than the description's required_kb = " +
+              std::to_string(required));
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fputs("usage: quelt_stage FILESDIR GENDIR\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: quelt_stage FILESDIR GENDIR [UNINSTALLER]\n", stderr);
         return 2;
     }
     const fs::path files = argv[1];
     const fs::path gen = argv[2];
+    const std::string builtUninstaller = argc == 4 ? argv[3] : "";
     where = "product folder " + files.string() + ": ";
     std::error_code error;
     if (!fs::is_directory(files, error)) {
@@ -209,6 +215,9 @@ int main(int argc, char **argv) {
     std::vector<std::string> strays;
     gatherFiles(files, names, given, strays);
     judgeStrays(strays, names, given);
+    // The setup's own uninstaller takes its row when the folder gives none.
+    const bool builtTaken = given[UNINSTALLER_ROW].empty() && !builtUninstaller.empty();
+    if (builtTaken) given[UNINSTALLER_ROW].push_back("");
     checkEveryRowOnce(given);
     if (faults) return 1;
 
@@ -216,15 +225,18 @@ int main(int argc, char **argv) {
     std::string rows = "# row\tsource name\tinstalled as\tplaced by\toriginal\tgiven\n";
     uint64_t installedBytes = 0;  // what the installation takes, pages packed as the copy places them
     for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        const std::string name = given[row][0];
+        const bool built = builtTaken && row == UNINSTALLER_ROW;
+        if (built && builtUninstaller == "-") continue;
+        const std::string name = built ? installedName(row) : given[row][0];
         std::vector<uint8_t> bytes;
-        if (!readBytes((files / name).string(), bytes)) {
+        if (!readBytes(built ? builtUninstaller : (files / name).string(), bytes)) {
             fault("cannot read " + name);
             continue;
         }
         stageRow(gen, row, name, bytes, rows, installedBytes);
     }
-    checkRequiredSpace(gen, installedBytes);
+    checkRequiredSpace(gen, installedBytes,
+                       builtTaken && builtUninstaller == "-" ? "the 23 files given" : "the 24 files");
     if (faults) return 1;
     if (!writeBytes(gen / "rows.tsv", std::vector<uint8_t>(rows.begin(), rows.end()))) {
         std::fprintf(stderr, "quelt_stage: cannot write %s\n", (gen / "rows.tsv").string().c_str());

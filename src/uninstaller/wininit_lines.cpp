@@ -1,5 +1,5 @@
 // Finds the [rename] section of WININIT.INI within the bytes read.
-#include "product/wininit_lines.h"
+#include "uninstaller/wininit_lines.h"
 
 static constexpr char RENAME_HEADER[] = "[rename]";
 static constexpr size_t RENAME_HEADER_LENGTH = sizeof RENAME_HEADER - 1;
