@@ -17,8 +17,24 @@
 #include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/system_dlls_win.h"
+#include "state/text.h"
 
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
+static const char NO_WINDOW_FORMAT[] = "Setup cannot open its window (%s, system error %lu).\n\nSetup cannot continue.";
+
+// The window class or the main window could not be made (no desktop to put it
+// on, say): the user who started the program is told so rather than seeing
+// nothing, and the log says the same with the system's error.
+static int endWithoutWindow(const char *what) {
+    const unsigned long error = GetLastError();
+    static char why[96];
+    formatText(why, "%s, system error %lu", what, error);
+    formatText(setup.messageText, NO_WINDOW_FORMAT, what, error);
+    if (!setup.silent && !MessageBoxA(nullptr, setup.messageText, "Setup", MB_OK | MB_ICONERROR)) {
+        logEvent("No message box could be shown either: system error %lu", GetLastError());
+    }
+    return endBeforeStart(why);
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // Options come first: a silent run shows nothing from here on.
@@ -29,7 +45,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // installation, its entry and the run journal.
     if (!takeRunMutex()) {
         setup.runOutcome = RUN_REFUSED;
-        if (!setup.silent) MessageBoxA(nullptr, SETUP_BUSY_TEXT, "Setup", MB_OK | MB_ICONEXCLAMATION);
+        if (!setup.silent && !MessageBoxA(nullptr, SETUP_BUSY_TEXT, "Setup", MB_OK | MB_ICONEXCLAMATION)) {
+            logEvent("No message box could be shown: system error %lu", GetLastError());
+        }
         return endBeforeStart("another setup of the product or its uninstaller runs");
     }
     // A source directory that cannot be used ends the run before anything starts.
@@ -53,7 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENUTEXT + 1);
     windowClass.lpszMenuName = setup.className;
     windowClass.lpszClassName = setup.className;
-    if (!RegisterClassA(&windowClass) && !RegisterClassA(&windowClass)) return endBeforeStart("no window class");
+    if (!RegisterClassA(&windowClass) && !RegisterClassA(&windowClass)) return endWithoutWindow("no window class");
 
     // onMainWindowCreate runs inside this call and works on the handle it is given.
     // The silent run's main window is never shown: it only carries the steps.
@@ -61,7 +79,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     HWND window = CreateWindowExA(0, setup.className, setup.className, style, 0, 0, 0, 0,
                                   nullptr, nullptr, instance, nullptr);
     setup.mainWindow = window;
-    if (!window) return endBeforeStart("no main window");
+    if (!window) return endWithoutWindow("no main window");
     if (!setup.silent) UpdateWindow(window);
 
     HACCEL accelerators = LoadAcceleratorsA(instance, setup.className);

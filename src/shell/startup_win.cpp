@@ -20,7 +20,9 @@ static const char TOO_LONG_TEXT[] = "The source path is too long.";
 
 static void tellUser(const char *text) {
     logEvent("%s", text);
-    if (!setup.silent) MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION);
+    if (!setup.silent && !MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION)) {
+        logEvent("No message box could be shown: system error %lu", GetLastError());
+    }
 }
 
 // The first medium file that folder lacks, as a path into missing; false

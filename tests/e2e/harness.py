@@ -547,6 +547,10 @@ class Session:
         path = os.path.join(folder, self.name + ".png")
         self.screenshot(path)
         print("failure screen: %s" % path)
+        # Wine's own messages of the scenario (what a program met that it could not say).
+        if getattr(self, "log", None):
+            self.log.flush()
+            shutil.copyfile(self.log.name, os.path.join(folder, self.name + ".wine.log"))
         with open(os.path.join(folder, self.name + ".windows.txt"), "w") as f:
             for w in self.windows():
                 f.write("%s\n" % (w,))

@@ -873,8 +873,22 @@ int cmdMouse(const Args &args) {
 
 // Starts the program with exactly this argument string: the platform hands everything after
 // the program name and its blanks to WinMain, quotes and all.
+// Wine's desktop takes windows once its explorer has put the display's device on the
+// desktop window: a program that makes its first window before that gets no display
+// driver, and every window it makes fails. Slow to come on a loaded machine, so waited for.
+bool desktopReady(DWORD limitMs) {
+    return pollUntil(limitMs, [] {
+        HWND desktop = GetDesktopWindow();
+        return desktop && GetPropA(desktop, "__wine_display_device_guid");
+    });
+}
+
 int cmdStart(const Args &args) {
     if (args.positional.empty()) return USAGE;
+    if (!desktopReady(120000)) {
+        out("error\tthe desktop has no display within 120 s\n");
+        return FAILED;
+    }
     std::string exe = args.positional[0];
     std::string arguments = args.positional.size() > 1 ? args.positional[1] : "";
     std::string commandLine = "\"" + exe + "\"";
@@ -985,7 +999,10 @@ int cmdAttach(const Args &args) {
 // Starting the desktop and Wine's services here, with the caller's output on /dev/null,
 // keeps those long-lived processes off the pipes of later driver runs.
 int cmdWarmup() {
-    GetDesktopWindow();
+    if (!desktopReady(120000)) {
+        out("error\tthe desktop has no display within 120 s\n");
+        return FAILED;
+    }
     HWND w = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (w) DestroyWindow(w);
     out("screen\t%d\t%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
