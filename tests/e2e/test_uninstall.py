@@ -118,7 +118,7 @@ class HostileEntries(unittest.TestCase):
             s.set_entry("Scdir", COMMON_PROGRAMS)
             self.assertEqual(s.quietly(), EXIT_REMOVED)
             gone, came, _, _ = lost(before, s.state())
-            self.assertEqual([p for p in gone if not p.lower().startswith("program files/quelt/")
+            self.assertEqual([p for p in gone if not p.lower().startswith(INSTALL_DIR[3:].replace("\\", "/").lower() + "/")
                               and not p.lower().startswith(SHORTCUT_DIR[3:].replace("\\", "/").lower())], [])
             self.assertEqual(came, [])
             self.assertEqual(s.installed_files(), ["removeapp.exe"], "the rest waits for the restart")

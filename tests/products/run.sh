@@ -309,9 +309,8 @@ if vendor_make PRODUCT="$second" SIGN_CERT="$keys/cert.pem" SIGN_KEY="$keys/key.
     # The end-to-end suite's core scenarios once under the second product's own name, which
     # they take from its description: the whole installation, the copy's rows, a cancel during
     # the copy and on the last page, a run over an earlier installation cancelled and one
-    # completed, the silent run and a newer version refused. The folder's quelt.exe and
-    # removeapp.exe only return: the scenarios that run the uninstaller join once the folder
-    # leaves removeapp.exe to the build.
+    # completed, the silent run, a newer version refused, installing again, and the setup's own
+    # uninstaller keeping the user's changed files. The folder's quelt.exe only returns.
     core="test_shortcut.WholeInstallation.test_enter_on_every_page_installs_registers_and_links
           test_copy.FullCopy.test_all_24_files_are_placed_as_stored_or_expanded
           test_copy.Cancelling.test_yes_removes_exactly_the_placed_files
@@ -319,9 +318,9 @@ if vendor_make PRODUCT="$second" SIGN_CERT="$keys/cert.pem" SIGN_KEY="$keys/key.
           test_reinstall.OverAnEarlierInstallation.test_cancelled_at_row_12
           test_reinstall.OverAnEarlierInstallation.test_completed_it_replaces_every_file_and_keeps_no_backup
           test_admin.Silent.test_a_silent_run_installs_everything_without_a_window_and_logs_each_row
-          test_admin.Silent.test_a_newer_version_installed_is_refused_silently_and_asked_in_the_wizard"
-    [ -e "$second/files/removeapp.exe" ] ||
-        core="$core test_product.InstallingAgain test_uninstall.HostileEntries.test_changed_files_the_users_own"
+          test_admin.Silent.test_a_newer_version_installed_is_refused_silently_and_asked_in_the_wizard
+          test_product.InstallingAgain
+          test_uninstall.HostileEntries.test_changed_files_the_users_own"
     if QUELT_GEN="$tree/gen" QUELT_ARTIFACTS="$root/artifacts/second-product" \
         bash "$root/tests/e2e/run-all.sh" "$dist" "$core" >"$work/core.log" 2>&1; then
         echo "ok    the core scenarios under the name $(described_in "$tree/gen" name): $(tail -n 1 "$work/core.log")"
