@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_finder.h"
+#include "test_files.h"
 #include "install/run_journal_win.h"
 #include "install/copy_step_win.h"
 #include "install/crc32.h"
@@ -39,17 +40,9 @@ const bool journalOfThisProcess = [] {
 
 // ---- files -----------------------------------------------------------------
 
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using test_files::exists;
+using test_files::readFile;
+using test_files::writeFile;
 
 bool isDirectory(const std::string &path) {
     DWORD attributes = GetFileAttributesA(path.c_str());

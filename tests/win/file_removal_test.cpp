@@ -12,20 +12,13 @@
 
 #include "install/crc32.h"
 #include "install/file_removal_win.h"
+#include "test_files.h"
 
 namespace {
 
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-bool exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using test_files::exists;
+using test_files::readFile;
+using test_files::writeFile;
 
 uint32_t crcOf(const std::string &bytes) { return crc32Update(CRC32_START, bytes.data(), bytes.size()); }
 
