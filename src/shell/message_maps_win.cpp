@@ -13,6 +13,7 @@ LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM fir
 }
 
 LRESULT dispatchByMap(const MessageMap &map, HWND window, UINT message, WPARAM first, LPARAM second) {
+    if (message == WM_COMMAND && map.commands) return dispatchCommand(*map.commands, window, first, second);
     for (int32_t row = 0; row < map.rowCount; ++row) {
         if (map.rows[row].message == message) return map.rows[row].handler(window, message, first, second);
     }
@@ -38,14 +39,14 @@ static const CommandEntry mainWindowCommands[] = {
 static constexpr CommandMap mainWindowCommandMap = makeCommandMap(mainWindowCommands, DEFAULT_WINDOW_PROC);
 static const MessageEntry mainWindowMessages[] = {
     {WM_CREATE, onMainWindowCreate},
-    {WM_COMMAND, commandsOf<mainWindowCommandMap>},
     {WM_DESTROY, onMainWindowDestroy},
     {WM_TIMER, onStepTimer},
     {WM_PAINT, onMainWindowPaint},
     {WM_ACTIVATEAPP, onSetupDeactivated},
     {TAKE_FRONT_BACK, onTakeFrontBack},
 };
-static constexpr MessageMap mainWindowMessageMap = makeMessageMap(mainWindowMessages, DEFAULT_WINDOW_PROC);
+static constexpr MessageMap mainWindowMessageMap =
+    makeMessageMap(mainWindowMessages, DEFAULT_WINDOW_PROC, &mainWindowCommandMap);
 
 // ---- agreement page ("IDD_AGREEMENT") --------------------------------------
 
@@ -55,11 +56,11 @@ static const CommandEntry agreementCommands[] = {
 };
 static constexpr CommandMap agreementCommandMap = makeCommandMap(agreementCommands, DEFAULT_NONE);
 static const MessageEntry agreementMessages[] = {
-    {WM_COMMAND, commandsOf<agreementCommandMap>},
     {WM_INITDIALOG, initAgreementPage},
     {WM_PAINT, paintPageFrame},
 };
-static constexpr MessageMap agreementMessageMap = makeMessageMap(agreementMessages, DEFAULT_NONE);
+static constexpr MessageMap agreementMessageMap =
+    makeMessageMap(agreementMessages, DEFAULT_NONE, &agreementCommandMap);
 
 // ---- shortcut page ("IDD_SHORTCUT") ----------------------------------------
 
@@ -70,13 +71,13 @@ static const CommandEntry shortcutCommands[] = {
 };
 static constexpr CommandMap shortcutCommandMap = makeCommandMap(shortcutCommands, DEFAULT_NONE);
 static const MessageEntry shortcutMessages[] = {
-    {WM_COMMAND, commandsOf<shortcutCommandMap>},
     {WM_INITDIALOG, initShortcutPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
-static constexpr MessageMap shortcutMessageMap = makeMessageMap(shortcutMessages, DEFAULT_NONE);
+static constexpr MessageMap shortcutMessageMap =
+    makeMessageMap(shortcutMessages, DEFAULT_NONE, &shortcutCommandMap);
 
 // ---- destination page ("IDD_DIR") ------------------------------------------
 
@@ -87,13 +88,13 @@ static const CommandEntry destinationCommands[] = {
 };
 static constexpr CommandMap destinationCommandMap = makeCommandMap(destinationCommands, DEFAULT_NONE);
 static const MessageEntry destinationMessages[] = {
-    {WM_COMMAND, commandsOf<destinationCommandMap>},
     {WM_INITDIALOG, initDestinationPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
-static constexpr MessageMap destinationMessageMap = makeMessageMap(destinationMessages, DEFAULT_NONE);
+static constexpr MessageMap destinationMessageMap =
+    makeMessageMap(destinationMessages, DEFAULT_NONE, &destinationCommandMap);
 
 // ---- Start Menu browser ("IDD_BROWSE_SHORTCUT") ----------------------------
 
@@ -103,11 +104,11 @@ static const CommandEntry startMenuBrowserCommands[] = {
 };
 static constexpr CommandMap startMenuBrowserCommandMap = makeCommandMap(startMenuBrowserCommands, DEFAULT_NONE);
 static const MessageEntry startMenuBrowserMessages[] = {
-    {WM_COMMAND, commandsOf<startMenuBrowserCommandMap>},
     {WM_INITDIALOG, initStartMenuBrowser},
     {WM_NOTIFY, onStartMenuListNotify},
 };
-static constexpr MessageMap startMenuBrowserMessageMap = makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE);
+static constexpr MessageMap startMenuBrowserMessageMap =
+    makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE, &startMenuBrowserCommandMap);
 
 // ---- folder browser ("IDD_BROWSE") -----------------------------------------
 
@@ -119,11 +120,11 @@ static const CommandEntry folderBrowserCommands[] = {
 };
 static constexpr CommandMap folderBrowserCommandMap = makeCommandMap(folderBrowserCommands, DEFAULT_NONE);
 static const MessageEntry folderBrowserMessages[] = {
-    {WM_COMMAND, commandsOf<folderBrowserCommandMap>},
     {WM_INITDIALOG, initFolderBrowser},
     {WM_NOTIFY, onFolderListNotify},
 };
-static constexpr MessageMap folderBrowserMessageMap = makeMessageMap(folderBrowserMessages, DEFAULT_NONE);
+static constexpr MessageMap folderBrowserMessageMap =
+    makeMessageMap(folderBrowserMessages, DEFAULT_NONE, &folderBrowserCommandMap);
 
 // ---- forwarders -------------------------------------------------------------
 
