@@ -72,10 +72,7 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
 
 // The silent run has no page: its warnings go to the log.
 static void warn(HWND page, const char *text) {
-    logEvent("Destination refused: %s", text);
-    if (setup.silent) return;
-    MessageBoxA(page, text, "Warning", MB_ICONWARNING);
-    SetFocus(GetDlgItem(page, IDC_DIRECTORY));
+    warnRefused(page, DESTINATION_REFUSED, text, page ? GetDlgItem(page, IDC_DIRECTORY) : nullptr);
 }
 
 // What the box held when "Next" was pressed, with room to tell a text too
@@ -212,6 +209,22 @@ static const char TOO_MANY_PARENTS_TEXT[] =
 // Whether the silent run's directory was typed (/D=): its parents are made with it.
 static bool silentTyped;
 
+static bool tooManyParents(HWND page, char *destination) {
+    if (makeParentFolders(destination, false) <= RECORD_PARENT_LIMIT) return false;
+    formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
+    warn(page, setup.messageText);
+    return true;
+}
+
+// The chosen installDir, with a typed one's parents first; true when this
+// run made it (it did not exist).
+static bool makeInstallDir(bool typed) {
+    if (typed) makeParentFolders(setup.installDir, true);
+    if (!makeJournaledFolder(setup.installDir, &setup.dirSecurity)) return false;
+    setup.madeFolders |= MADE_INSTALL_DIR;
+    return true;
+}
+
 bool chooseSilentDestination() {
     proposeDestination();
     if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) setup.installDir[0] = 0;
@@ -228,11 +241,7 @@ bool chooseSilentDestination() {
         warn(nullptr, PATH_TOO_LONG_TEXT);
         return false;
     }
-    if (silentTyped && makeParentFolders(destination, false) > RECORD_PARENT_LIMIT) {
-        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
-        warn(nullptr, setup.messageText);
-        return false;
-    }
+    if (silentTyped && tooManyParents(nullptr, destination)) return false;
     if (earlierInstallationElsewhere(destination))
         logEvent("The earlier installation in %s stays where it is, no longer listed", setup.earlierDir);
     copyText(setup.browsePath, destination);
@@ -246,9 +255,7 @@ void makeChosenDestination() {
     // Nothing is made before the journal of the run is on the disk; without
     // one the copy's first row fails and the run is rolled back.
     if (!beginRunJournal()) logEvent("The journal of the run cannot be written");
-    if (silentTyped) makeParentFolders(setup.installDir, true);
-    if (makeJournaledFolder(setup.installDir, &setup.dirSecurity)) {
-        setup.madeFolders |= MADE_INSTALL_DIR;
+    if (makeInstallDir(silentTyped)) {
         logEvent("Made the directory %s and %d folders above it", setup.installDir, int(setup.madeParents));
     } else {
         logEvent("The directory %s exists already (or cannot be made); the copy goes on into it", setup.installDir);
@@ -302,11 +309,8 @@ static LRESULT onNext(HWND page) {
     if (!goesOnBesideEarlierInstallation(page)) return 1;
     static char destination[PATH_SIZE];
     if (typedTaken && joinByLength(destination, setup.browsePath, setup.folderName) &&
-        makeParentFolders(destination, false) > RECORD_PARENT_LIMIT) {
-        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
-        warn(page, setup.messageText);
+        tooManyParents(page, destination))
         return 1;
-    }
     if (!olderVersionAccepted && newerVersionInstalled()) {
         // No, the default, ends the run: nothing has changed.
         if (MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
@@ -338,17 +342,12 @@ static LRESULT onNext(HWND page) {
         armStep(STEP_FAILED, STEP_PERIOD_MS);
         return 0;
     }
-    if (typedTaken) makeParentFolders(setup.installDir, true);
-    if (makeJournaledFolder(setup.installDir, &setup.dirSecurity)) {
-        setup.madeFolders |= MADE_INSTALL_DIR;
-    } else {
-        // The page has already ended and is hidden; the question is owned by it
-        // all the same, and no step is armed while it is open.
-        if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
-            // The cancel's roll-back removes the parents this run made.
-            armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-            return 0;
-        }
+    // The page has already ended and is hidden; the question is owned by it
+    // all the same, and no step is armed while it is open.
+    if (!makeInstallDir(typedTaken) && MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        // The cancel's roll-back removes the parents this run made.
+        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+        return 0;
     }
     setup.changed = 1;
     armStep(STEP_COPY, STEP_PERIOD_MS);

@@ -11,13 +11,14 @@
 #include "state/setup_state.h"
 #include "state/text.h"
 
-// The silent run has no page: its warnings go to the log.
-static void warn(HWND owner, const char *text, HWND focus) {
-    logEvent("Destination refused: %s", text);
+void warnRefused(HWND owner, const char *logPrefix, const char *text, HWND focus) {
+    logEvent("%s%s", logPrefix, text);
     if (setup.silent) return;
     MessageBoxA(owner, text, "Warning", MB_ICONWARNING);
     if (focus) SetFocus(focus);
 }
+
+static void warn(HWND owner, const char *text, HWND focus) { warnRefused(owner, DESTINATION_REFUSED, text, focus); }
 
 int refuseDestination(HWND owner, HWND nameControl) {
     // The owned-folder rule is asked about the joined directory in every
@@ -43,7 +44,7 @@ int refuseDestination(HWND owner, HWND nameControl) {
     case DESTINATION_NOT_READY: warn(owner, NOT_READY_TEXT, nullptr); return 0;
     case DESTINATION_NO_SPACE:
         // The answer is not used: the page or the browser stays, so that another drive can be picked.
-        logEvent("Destination refused: %s", NO_SPACE_TEXT);
+        logEvent("%s%s", DESTINATION_REFUSED, NO_SPACE_TEXT);
         if (!setup.silent) MessageBoxA(owner, NO_SPACE_TEXT, nullptr, MB_YESNO | MB_ICONERROR);
         return 0;
     }

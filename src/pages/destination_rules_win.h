@@ -8,3 +8,10 @@
 // where the name or the directory is at fault), and the handler's result
 // comes back: 0 where another drive is to be picked, else 1. -1: nothing failed.
 int refuseDestination(HWND owner, HWND nameControl);
+
+// A refusal of a page or browser: logged after logPrefix ("... refused: "),
+// and shown in a warning owned by owner, after which the focus goes to focus
+// where one is given. The silent run has no page: it only logs.
+void warnRefused(HWND owner, const char *logPrefix, const char *text, HWND focus);
+constexpr char DESTINATION_REFUSED[] = "Destination refused: ";
+constexpr char SHORTCUT_FOLDER_REFUSED[] = "Start Menu folder refused: ";

@@ -99,6 +99,10 @@ LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) 
     return SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+static void freeBlock(void *block) {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
 // Grows a gathered block of elements of unit bytes, by doubling, to hold at
 // least need of them.
 static bool makeRoom(void **block, size_t *capacity, size_t need, size_t unit) {
@@ -174,7 +178,7 @@ static void insertInOrder(HWND listView, GatheredItems &gathered) {
     orderGatheredItems(gathered, order, order + gathered.count);
     for (size_t index = gathered.count; index-- > 0;)
         insertFolderItem(listView, gatheredText(gathered, order[index]), 0, gathered.items[order[index]].image);
-    HeapFree(GetProcessHeap(), 0, order);
+    freeBlock(order);
 }
 
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
@@ -198,8 +202,8 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
         measureWidestItem(listView, gathered);
     }
     insertInOrder(listView, gathered);
-    if (gathered.bytes) HeapFree(GetProcessHeap(), 0, gathered.bytes);
-    if (gathered.items) HeapFree(GetProcessHeap(), 0, gathered.items);
+    freeBlock(gathered.bytes);
+    freeBlock(gathered.items);
     SetWindowLongA(listView, GWL_STYLE, style);
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};

@@ -16,6 +16,7 @@
 #include "install/shortcut_reader_win.h"
 #include "install/shortcut_writer_win.h"
 #include "shell/cancel_question_win.h"
+#include "pages/destination_rules_win.h"
 #include "pages/folder_list_win.h"
 #include "pages/owned_folder_warning.h"
 #include "pages/path_box_win.h"
@@ -185,10 +186,7 @@ static size_t longestLinkName() {
 static constexpr size_t MAX_LINK_PATH = 259;
 
 static void warnAboutFolder(HWND page, const char *text) {
-    logEvent("Start Menu folder refused: %s", text);
-    if (setup.silent) return;
-    MessageBoxA(page, text, "Warning", MB_ICONWARNING);
-    SetFocus(GetDlgItem(page, IDC_SHORTCUT_DIR));
+    warnRefused(page, SHORTCUT_FOLDER_REFUSED, text, page ? GetDlgItem(page, IDC_SHORTCUT_DIR) : nullptr);
 }
 
 // The shortcut folder must pass the rule for a folder of the product's own,
@@ -199,10 +197,7 @@ static bool refuseShortcutFolder(HWND owner, const char *folder, HWND focus) {
     if (judged.verdict == OWNED_OK) return false;
     formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_SHORTCUTS, folder, judged,
                              systemFolders());
-    logEvent("Start Menu folder refused: %s", setup.messageText);
-    if (setup.silent) return true;
-    MessageBoxA(owner, setup.messageText, "Warning", MB_ICONWARNING);
-    SetFocus(focus);
+    warnRefused(owner, SHORTCUT_FOLDER_REFUSED, setup.messageText, focus);
     return true;
 }
 
@@ -289,6 +284,19 @@ static bool mayReplaceLinksIn(HWND page, const char *folder) {
     return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// The shortcut folder: the typed one (typed > 0) or the browsed folder
+// joined with the product's name, which must pass the rule for a folder of
+// the product's own; another program's links in it need a Yes. 1: programsDir
+// is it now; 0: it cannot be named; -1: refused (warned or asked).
+static int takeChosenFolder(HWND page, int typed) {
+    if (typed == 0 && !joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME)) return 0;
+    if (typed == 0 && refuseShortcutFolder(page, chosenFolder, page ? GetDlgItem(page, IDC_SHORTCUT_DIR) : nullptr))
+        return -1;
+    if (!mayReplaceLinksIn(page, chosenFolder)) return -1;
+    copyText(setup.programsDir, chosenFolder);
+    return 1;
+}
+
 static int takeTypedFolder(HWND page) {
     GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
     typedFolder[sizeof typedFolder - 1] = 0;
@@ -307,14 +315,12 @@ int takeGroupOption() {
         typed = judgeTypedFolder(nullptr);
         if (typed < 0) return -1;
     }
-    const bool named = typed > 0 || joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME);
-    if (!named) {
+    const int taken = takeChosenFolder(nullptr, typed);
+    if (taken == 0) {
         logEvent("Start Menu folder: its path does not fit");
         return 0;
     }
-    if (typed == 0 && refuseShortcutFolder(nullptr, chosenFolder, nullptr)) return -1;
-    if (!mayReplaceLinksIn(nullptr, chosenFolder)) return -1;
-    copyText(setup.programsDir, chosenFolder);
+    if (taken < 0) return -1;
     logEvent("Start Menu folder: %s (%s)", setup.programsDir, typed > 0 ? "option /G=" : "proposed");
     return 1;
 }
@@ -325,15 +331,11 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         const int typed = takeTypedFolder(page);
         if (typed < 0) return 1;
         // A browsed folder that cannot be named is left to "Finnish", whose warning names what it could not make.
-        const bool named = typed > 0 || joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME);
-        if (named) {
-            if (typed == 0 && refuseShortcutFolder(page, chosenFolder, GetDlgItem(page, IDC_SHORTCUT_DIR))) return 1;
-            if (!mayReplaceLinksIn(page, chosenFolder)) return 1;
-            copyText(setup.programsDir, chosenFolder);
-        }
+        const int taken = takeChosenFolder(page, typed);
+        if (taken < 0) return 1;
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
-        finishInstallation(named, typed > 0);
+        finishInstallation(taken > 0, typed > 0);
         return 1;
     }
     askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);

@@ -30,7 +30,7 @@ static int endWithoutWindow(const char *what) {
     static char why[96];
     formatText(why, "%s, system error %lu", what, error);
     formatText(setup.messageText, NO_WINDOW_FORMAT, what, error);
-    if (!setup.silent && !MessageBoxA(nullptr, setup.messageText, "Setup", MB_OK | MB_ICONERROR)) {
+    if (!setup.silent && !showSetupBox(setup.messageText, MB_ICONERROR)) {
         logEvent("No message box could be shown either: system error %lu", GetLastError());
     }
     return endBeforeStart(why);
@@ -45,9 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // installation, its entry and the run journal.
     if (!takeRunMutex()) {
         setup.runOutcome = RUN_REFUSED;
-        if (!setup.silent && !MessageBoxA(nullptr, SETUP_BUSY_TEXT, "Setup", MB_OK | MB_ICONEXCLAMATION)) {
-            logEvent("No message box could be shown: system error %lu", GetLastError());
-        }
+        tellUserInBox(SETUP_BUSY_TEXT, MB_ICONEXCLAMATION);
         return endBeforeStart("another setup of the product or its uninstaller runs");
     }
     // A source directory that cannot be used ends the run before anything starts.
