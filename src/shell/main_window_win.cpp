@@ -97,23 +97,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
 }
 
 LRESULT onMainWindowCreate(HWND window, UINT, WPARAM, LPARAM) {
-    if (setup.silent) {
-        systemDll::InitCommonControls();
-        setup.currentTimer = SetTimer(window, STEP_SILENT, STEP_PERIOD_MS, nullptr);
-        return 0;
+    // The silent run's window only carries the steps: it has no backdrop.
+    unsigned firstStep = STEP_SILENT;
+    if (!setup.silent) {
+        HDC dc = GetDC(window);
+        setup.screenWidth = GetDeviceCaps(dc, HORZRES);
+        setup.screenHeight = GetDeviceCaps(dc, VERTRES);
+        ReleaseDC(window, dc);
+        SetWindowPos(window, nullptr, 0, 0, setup.screenWidth, setup.screenHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        shortenSourceRoot(setup.sourceDir);
+        // The first paint needs the backdrop, titlePending and the font.
+        buildBackdrop(window);
+        setup.titlePending = 1;
+        setup.titleFont = createTitleFont();
+        firstStep = STEP_AGREEMENT;
     }
-    HDC dc = GetDC(window);
-    setup.screenWidth = GetDeviceCaps(dc, HORZRES);
-    setup.screenHeight = GetDeviceCaps(dc, VERTRES);
-    ReleaseDC(window, dc);
-    SetWindowPos(window, nullptr, 0, 0, setup.screenWidth, setup.screenHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     systemDll::InitCommonControls();
-    shortenSourceRoot(setup.sourceDir);
-    // The first paint needs the backdrop, titlePending and the font.
-    buildBackdrop(window);
-    setup.titlePending = 1;
-    setup.titleFont = createTitleFont();
-    setup.currentTimer = SetTimer(window, STEP_AGREEMENT, STEP_PERIOD_MS, nullptr);
+    setup.currentTimer = SetTimer(window, firstStep, STEP_PERIOD_MS, nullptr);
     return 0;
 }
 
