@@ -34,17 +34,13 @@ static const MessageEntry copyMessages[] = {
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
 };
-static constexpr MessageMap copyMessageMap =
+const MessageMap copyMessageMap =
     makeMessageMap(copyMessages, DEFAULT_NONE, &copyCommandMap);
-
-INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
-    return dispatchByMap(copyMessageMap, dialog, message, first, second);
-}
 
 // ---- the page ------------------------------------------------------------------
 
 INT_PTR showCopyPage(HWND owner) {
-    DialogBoxParamA(setup.instance, "IDD_COPY", owner, copyDialogProc, 0);
+    runDialog("IDD_COPY", owner, copyMessageMap);
     return 0;
 }
 

@@ -54,7 +54,7 @@ static void showShortcutFolder(HWND page) {
 }
 
 INT_PTR showShortcutPage(HWND owner) {
-    DialogBoxParamA(setup.instance, "IDD_SHORTCUT", owner, shortcutDialogProc, 0);
+    runDialog("IDD_SHORTCUT", owner, shortcutMessageMap);
     return 0;
 }
 
@@ -344,7 +344,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
 
 LRESULT onShortcutBrowse(HWND page, WORD, WORD, LPARAM) {
     if (!takesClick(page)) return 0;
-    DialogBoxParamA(setup.instance, "IDD_BROWSE_SHORTCUT", page, startMenuBrowserDialogProc, 0);
+    runDialog("IDD_BROWSE_SHORTCUT", page, startMenuBrowserMessageMap);
     // OK and Cancel both keep the folder in which the browser was left.
     showShortcutFolder(page);
     return 0;

@@ -29,6 +29,11 @@
 #include "state/setup_state.h"
 #include "state/text.h"
 
+// A dialog of the setup, modeless, on its table.
+static HWND openDialog(const char *name, HWND owner, const MessageMap &map) {
+    return CreateDialogParamA(setup.instance, name, owner, dialogProc, reinterpret_cast<LPARAM>(&map));
+}
+
 namespace {
 
 struct Item {
@@ -152,7 +157,7 @@ protected:
         buildDriveTable();
         copyText(setup.browsePath, base.c_str());
         copyText(setup.folderName, DESCRIBED_NAME);
-        HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
+        HWND dialog = openDialog("IDD_BROWSE", nullptr, folderBrowserMessageMap);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -164,7 +169,7 @@ protected:
         copyText(setup.programsDir, (startMenu() + "\\Programs").c_str());
         setup.startMenuLimit = startMenuFolderLength(setup.programsDir);
         HWND dialog =
-            CreateDialogParamA(setup.instance, "IDD_BROWSE_SHORTCUT", nullptr, startMenuBrowserDialogProc, 0);
+            openDialog("IDD_BROWSE_SHORTCUT", nullptr, startMenuBrowserMessageMap);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -180,7 +185,7 @@ protected:
         owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
         EXPECT_NE(owner, nullptr);
         setup.mainWindow = owner;
-        HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
+        HWND page = openDialog("IDD_DIR", owner, destinationMessageMap);
         EXPECT_NE(page, nullptr);
         return page;
     }
@@ -380,7 +385,7 @@ TEST_F(FolderTree, TheFirstFillGivesTheColumnTheWidthTheListFindsOverAllItsItems
     buildDriveTable();
     copyText(setup.browsePath, folder.c_str());
     copyText(setup.folderName, DESCRIBED_NAME);
-    HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
+    HWND dialog = openDialog("IDD_BROWSE", nullptr, folderBrowserMessageMap);
     ASSERT_NE(dialog, nullptr);
     RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
