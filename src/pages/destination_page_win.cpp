@@ -72,7 +72,7 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
 
 // The silent run has no page: its warnings go to the log.
 static void warn(HWND page, const char *text) {
-    warnRefused(page, DESTINATION_REFUSED, text, page ? GetDlgItem(page, IDC_DIRECTORY) : nullptr);
+    warnRefused(page, DESTINATION_REFUSED, text, IDC_DIRECTORY);
 }
 
 // What the box held when "Next" was pressed, with room to tell a text too
@@ -154,7 +154,7 @@ static int judgeTypedDirectory(HWND page, bool *taken) {
         warn(page, setup.messageText);
         return 1;
     }
-    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    const int refused = refuseDestination(page, IDC_DIRECTORY);
     if (refused >= 0) restoreChoice();
     *taken = refused < 0;
     return refused;
@@ -169,9 +169,7 @@ static int takeTypedDirectory(HWND page, bool *taken) {
 // Installing elsewhere than an earlier installation that still exists leaves
 // that one without its entry in the installed programs: "Next" says so once,
 // and No keeps the page.
-static bool goesOnBesideEarlierInstallation(HWND page) {
-    static char destination[PATH_SIZE];
-    if (!joinByLength(destination, setup.browsePath, setup.folderName)) return true;
+static bool goesOnBesideEarlierInstallation(HWND page, const char *destination) {
     if (!earlierInstallationElsewhere(destination)) return true;
     formatText(setup.messageText, ELSEWHERE_TEXT, setup.earlierDir, setup.earlierDir);
     return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -235,7 +233,7 @@ bool chooseSilentDestination() {
         copyText(typedDir, setup.options.destination);
         if (judgeTypedDirectory(nullptr, &silentTyped) >= 0) return false;
     }
-    if (refuseDestination(nullptr, nullptr) >= 0) return false;
+    if (refuseDestination(nullptr, 0) >= 0) return false;
     static char destination[PATH_SIZE];
     if (!joinByLength(destination, setup.browsePath, setup.folderName)) {
         warn(nullptr, PATH_TOO_LONG_TEXT);
@@ -304,13 +302,14 @@ static LRESULT onNext(HWND page) {
     bool typedTaken = false;
     const int typed = takeTypedDirectory(page, &typedTaken);
     if (typed >= 0) return typed;
-    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    const int refused = refuseDestination(page, IDC_DIRECTORY);
     if (refused >= 0) return refused;
-    if (!goesOnBesideEarlierInstallation(page)) return 1;
+    // The directory the checks below ask about; nothing changes the two
+    // pieces while their questions are up.
     static char destination[PATH_SIZE];
-    if (typedTaken && joinByLength(destination, setup.browsePath, setup.folderName) &&
-        tooManyParents(page, destination))
-        return 1;
+    const bool joined = joinByLength(destination, setup.browsePath, setup.folderName);
+    if (joined && !goesOnBesideEarlierInstallation(page, destination)) return 1;
+    if (joined && typedTaken && tooManyParents(page, destination)) return 1;
     if (!olderVersionAccepted && newerVersionInstalled()) {
         // No, the default, ends the run: nothing has changed.
         if (MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
@@ -321,15 +320,15 @@ static LRESULT onNext(HWND page) {
         }
         olderVersionAccepted = true;
     }
-    static char chosen[PATH_SIZE];
-    if (joinByLength(chosen, setup.browsePath, setup.folderName) && !filesFreeOnPage(page, chosen)) return 1;
+    if (joined && !filesFreeOnPage(page, destination)) return 1;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
-    if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {
+    if (!joined) {
         MessageBeep(SIMPLE_BEEP);
         return 1;
     }
-    copyText(setup.installDir, setup.browsePath);
+    copyText(setup.browsePath, destination);
+    copyText(setup.installDir, destination);
     const char *why = setup.earlierDir[0] && lstrcmpiA(setup.installDir, setup.earlierDir) == 0
                           ? "the earlier installation"
                           : "proposed or browsed";

@@ -144,11 +144,9 @@ void finishInstallation(bool named, bool typed) {
             const ShortcutPlacement placed = placeShortcut(row, setup.shortcutDir, setup.targetPath);
             outcome.shortcutWritten[row] = placed == SHORTCUT_PLACED;
             outcome.shortcutIsLink[row] = placed == SHORTCUT_REFUSED;
-            joinDirect(setup.shortcutDir, setup.programsDir, shortcutRows[row].linkName);
-            logEvent("Link %s to %s: %s", setup.shortcutDir, setup.targetPath,
+            logEvent("Link %s to %s: %s", linkPath, setup.targetPath,
                      placed == SHORTCUT_PLACED ? "written" : placed == SHORTCUT_REFUSED ? "NOT written (a link)"
                                                                                        : "NOT written");
-            copyText(setup.shortcutDir, setup.programsDir);
             answerSentMessages();
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
@@ -186,18 +184,18 @@ static size_t longestLinkName() {
 static constexpr size_t MAX_LINK_PATH = 259;
 
 static void warnAboutFolder(HWND page, const char *text) {
-    warnRefused(page, SHORTCUT_FOLDER_REFUSED, text, page ? GetDlgItem(page, IDC_SHORTCUT_DIR) : nullptr);
+    warnRefused(page, SHORTCUT_FOLDER_REFUSED, text, IDC_SHORTCUT_DIR);
 }
 
 // The shortcut folder must pass the rule for a folder of the product's own,
 // typed or browsed to: true when it was refused with a warning, owned by
-// owner, after which the focus goes to focus.
-static bool refuseShortcutFolder(HWND owner, const char *folder, HWND focus) {
+// owner, after which the focus goes to its control focusId.
+static bool refuseShortcutFolder(HWND owner, const char *folder, int focusId) {
     const OwnedJudgement judged = judgeFolderHere(folder);
     if (judged.verdict == OWNED_OK) return false;
     formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_SHORTCUTS, folder, judged,
                              systemFolders());
-    warnRefused(owner, SHORTCUT_FOLDER_REFUSED, setup.messageText, focus);
+    warnRefused(owner, SHORTCUT_FOLDER_REFUSED, setup.messageText, focusId);
     return true;
 }
 
@@ -242,7 +240,7 @@ static int judgeTypedFolder(HWND page) {
     }
     // What the folder is comes before whether it can be made: the StartUp
     // folder is named as such even where it does not exist yet.
-    if (refuseShortcutFolder(page, typedFolder, GetDlgItem(page, IDC_SHORTCUT_DIR))) return -1;
+    if (refuseShortcutFolder(page, typedFolder, IDC_SHORTCUT_DIR)) return -1;
     copyText(parent, typedFolder);
     char *last = lastSeparator(parent);
     // A folder straight below a root has the root, with its "\", as its parent.
@@ -290,8 +288,7 @@ static bool mayReplaceLinksIn(HWND page, const char *folder) {
 // is it now; 0: it cannot be named; -1: refused (warned or asked).
 static int takeChosenFolder(HWND page, int typed) {
     if (typed == 0 && !joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME)) return 0;
-    if (typed == 0 && refuseShortcutFolder(page, chosenFolder, page ? GetDlgItem(page, IDC_SHORTCUT_DIR) : nullptr))
-        return -1;
+    if (typed == 0 && refuseShortcutFolder(page, chosenFolder, IDC_SHORTCUT_DIR)) return -1;
     if (!mayReplaceLinksIn(page, chosenFolder)) return -1;
     copyText(setup.programsDir, chosenFolder);
     return 1;
@@ -365,7 +362,7 @@ LRESULT onStartMenuBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     // says so and stays; Cancel keeps the folder too, and "Finnish" refuses it then.
     static char folder[PATH_SIZE];
     if (id == IDOK && joinByLastChar(folder, setup.programsDir, PRODUCT_NAME) &&
-        refuseShortcutFolder(dialog, folder, setup.startMenuList))
+        refuseShortcutFolder(dialog, folder, IDC_START_MENU_LIST))
         return 1;
     EndDialog(dialog, 0);
     return 1;
