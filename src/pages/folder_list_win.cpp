@@ -80,10 +80,12 @@ static void measureWidestItem(HWND listView, const GatheredItems &gathered) {
 void createFolderImageList(HWND listView) {
     unmeasuredList = listView;
     HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 3, 0);
-    setup.folderIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));
-    setup.upIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_UP)));
-    setup.newFolderIcon =
-        systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_NEW_FOLDER)));
+    // The three icons in the order of their numbers.
+    static_assert(IDI_UP == IDI_FOLDER + 1 && IDI_NEW_FOLDER == IDI_FOLDER + 2, "the icons are numbered in a row");
+    static int32_t *const icons[] = {&setup.folderIcon, &setup.upIcon, &setup.newFolderIcon};
+    for (int icon = 0; icon < 3; ++icon)
+        *icons[icon] =
+            systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER + icon)));
     // The list view has no shared-image-list style: it destroys the list with itself.
     SendMessageA(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
 }
