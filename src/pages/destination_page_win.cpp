@@ -48,7 +48,7 @@ INT_PTR showDestinationPage(HWND owner) {
 // join that would not fit keeps the directory shown before.
 static void showInstallDir(HWND page) {
     if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) MessageBeep(SIMPLE_BEEP);
-    showPathAtEnd(GetDlgItem(page, IDC_DIRECTORY), setup.installDir);
+    showPathAtEnd(page, IDC_DIRECTORY, setup.installDir);
 }
 
 // What the page and the silent run start from: the drives, the proposed
@@ -120,9 +120,7 @@ static int judgeTypedDirectory(HWND page, bool *taken) {
         warn(page, PATH_TOO_LONG_TEXT);
         return 1;
     }
-    readSlashesAsSeparators(typedDir);
-    dropClosingSeparator(typedDir);
-    switch (typedShape(typedDir)) {
+    switch (readTypedShape(typedDir)) {
     case TYPED_NOT_ABSOLUTE: warn(page, NOT_ABSOLUTE_TEXT); return 1;
     case TYPED_DRIVE_ROOT:
         formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_INSTALLATION, typedDir,

@@ -217,7 +217,7 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
 
     int lineId = mode == START_MENU_MODE ? IDC_START_MENU_PATH : IDC_PATH_LINE;
     if (formatPathLine(setup.messageText, sizeof setup.messageText, rules, path, setup.folderName)) {
-        showPathAtEnd(GetDlgItem(dialog, lineId), setup.messageText);
+        showPathAtEnd(dialog, lineId, setup.messageText);
     } else {
         // The line would not fit: it keeps what it showed.
         MessageBeep(SIMPLE_BEEP);

@@ -50,7 +50,7 @@ static bool shellFolder(int folder, char (&path)[MAX_PATH]) {
 // name (never folderName), by the last-character rule; the box shows its end.
 static void showShortcutFolder(HWND page) {
     if (!joinByLastChar(setup.shortcutDir, setup.programsDir, PRODUCT_NAME)) setup.shortcutDir[0] = 0;
-    showPathAtEnd(GetDlgItem(page, IDC_SHORTCUT_DIR), setup.shortcutDir);
+    showPathAtEnd(page, IDC_SHORTCUT_DIR, setup.shortcutDir);
 }
 
 INT_PTR showShortcutPage(HWND owner) {
@@ -212,9 +212,7 @@ static char chosenFolder[PATH_SIZE];
 // -1: refused with a warning, the page stays.
 static int judgeTypedFolder(HWND page) {
     if (strcmp(typedFolder, setup.shortcutDir) == 0) return 0;
-    readSlashesAsSeparators(typedFolder);
-    dropClosingSeparator(typedFolder);
-    switch (typedShape(typedFolder)) {
+    switch (readTypedShape(typedFolder)) {
     case TYPED_NOT_ABSOLUTE: warnAboutFolder(page, NOT_ABSOLUTE_TEXT); return -1;
     // A root is the rule's to refuse, below, with its own warning.
     case TYPED_DRIVE_ROOT: break;
