@@ -14,5 +14,5 @@ int refuseDestination(HWND owner, int nameId);
 // owner's control focusId where one is given (not 0). The silent run has no
 // page: it only logs.
 void warnRefused(HWND owner, const char *logPrefix, const char *text, int focusId);
-constexpr char DESTINATION_REFUSED[] = "Destination refused: ";
-constexpr char SHORTCUT_FOLDER_REFUSED[] = "Start Menu folder refused: ";
+inline constexpr char DESTINATION_REFUSED[] = "Destination refused: ";
+inline constexpr char SHORTCUT_FOLDER_REFUSED[] = "Start Menu folder refused: ";

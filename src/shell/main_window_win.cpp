@@ -20,7 +20,7 @@
 #include "state/text.h"
 
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
-static const char NO_WINDOW_FORMAT[] = "Setup cannot open its window (%s, system error %lu).\n\nSetup cannot continue.";
+static const char NO_WINDOW_FORMAT[] = "Setup cannot open its window (%s).\n\nSetup cannot continue.";
 
 // The window class or the main window could not be made (no desktop to put it
 // on, say): the user who started the program is told so rather than seeing
@@ -29,7 +29,7 @@ static int endWithoutWindow(const char *what) {
     const unsigned long error = GetLastError();
     static char why[96];
     formatText(why, "%s, system error %lu", what, error);
-    formatText(setup.messageText, NO_WINDOW_FORMAT, what, error);
+    formatText(setup.messageText, NO_WINDOW_FORMAT, why);
     if (!setup.silent && !showSetupBox(setup.messageText, MB_ICONERROR)) {
         logEvent("No message box could be shown either: system error %lu", GetLastError());
     }
