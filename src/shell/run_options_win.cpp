@@ -90,11 +90,14 @@ void startSilentRun() {
     armStep(STEP_SILENT_COPY, COPY_TICK_MS);
 }
 
-static void failSilentCopy() {
-    const DWORD error = GetLastError();
-    killCurrentStep();
+void logCopyFailure() {
     logEvent("The copy failed: from %s to %s, system error %lu", setup.copyFrom, setup.copyTo,
-             static_cast<unsigned long>(error));
+             static_cast<unsigned long>(GetLastError()));
+}
+
+static void failSilentCopy() {
+    logCopyFailure();
+    killCurrentStep();
     rollBackCopy();
     armStep(STEP_FAILED, STEP_PERIOD_MS);
 }
