@@ -170,12 +170,6 @@ static bool measureFile(const char *path, uint32_t *size, uint32_t *crc) {
     return read;
 }
 
-static bool fileHoldsBytes(const char *path, uint32_t size, uint32_t crc) {
-    uint32_t measuredSize = 0, measuredCrc = 0;
-    return isPlainFile(path) && measureFile(path, &measuredSize, &measuredCrc) && measuredSize == size &&
-           measuredCrc == crc;
-}
-
 // What a file at path is to a roll-back: missing, the recorded bytes,
 // other bytes (not the run's any more), or not readable now (in use).
 enum FileStanding { FILE_MISSING, FILE_RECORDED, FILE_OTHER, FILE_UNREADABLE };
@@ -187,20 +181,23 @@ static FileStanding fileStanding(const char *path, uint32_t size, uint32_t crc) 
     return measuredSize == size && measuredCrc == crc ? FILE_RECORDED : FILE_OTHER;
 }
 
-// Whether the journal names path as a file placed by this run or the ended run it continues.
-static bool journalPlaced(const char *path) {
+static bool fileHoldsBytes(const char *path, uint32_t size, uint32_t crc) {
+    return fileStanding(path, size, crc) == FILE_RECORDED;
+}
+
+// Whether the journal holds an entry of the kind, naming path (any path when null).
+static bool journalNames(uint8_t kind, const char *path) {
     for (int place = 0; place < journalLength(); ++place) {
         const JournalEntry &entry = journalEntryAt(place);
-        if (entry.kind == JOURNAL_PLACED && samePath(entry.path, path)) return true;
+        if (entry.kind == kind && (!path || samePath(entry.path, path))) return true;
     }
     return false;
 }
 
-static bool journalComplete() {
-    for (int place = 0; place < journalLength(); ++place)
-        if (journalEntryAt(place).kind == JOURNAL_COMPLETE) return true;
-    return false;
-}
+// Whether the journal names path as a file placed by this run or the ended run it continues.
+static bool journalPlaced(const char *path) { return journalNames(JOURNAL_PLACED, path); }
+
+static bool journalComplete() { return journalNames(JOURNAL_COMPLETE, nullptr); }
 
 // What a complete run leaves aside goes: each backup still holding the bytes
 // it was recorded with, and the temporary files. Then the journal goes.
@@ -466,22 +463,9 @@ static bool copyRow(int row) {
 // Reads the row's temporary file back: it must hold exactly the bytes the
 // manifest records for the row.
 static bool placedBytesMatch(int row) {
-    static unsigned char readBack[64 * 1024];
-    HANDLE file = openFile(setup.copyTemporary, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    uint32_t crc = CRC32_START;
-    uint32_t total = 0;
-    bool read = true;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, readBack, sizeof readBack, &got, nullptr)) read = false;
-        if (!read || got == 0) break;
-        crc = crc32Update(crc, readBack, got);
-        total += got;
-        if (total > placedBytes[row].size) break;
-    }
-    CloseHandle(file);
-    return read && total == placedBytes[row].size && crc == placedBytes[row].crc32;
+    uint32_t size = 0, crc = 0;
+    return measureFile(setup.copyTemporary, &size, &crc) && size == placedBytes[row].size &&
+           crc == placedBytes[row].crc32;
 }
 
 // The earlier file of the row's name is renamed aside to its backup name (a
@@ -525,15 +509,12 @@ static bool journalPlacedRow(int row) {
     return appendJournalPath(JOURNAL_PLACED, setup.copyTo, "", placedBytes[row].size, placedBytes[row].crc32);
 }
 
-// The checked file takes the row's name. The NT family replaces a file still
-// at the name in one step (MoveFileExA through the loader's table); the 95
-// family has no replacing rename, so such a file is deleted first, and its
-// backup makes the gap harmless.
-static bool giveTemporaryItsName() {
+// The replacing rename is MoveFileExA through the loader's table.
+bool giveSpareItsName(const char *spare, const char *path) {
     if (!isWindows95Family(GetVersion()))
-        return systemDll::MoveFileExA(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!isLinkEntry(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGoneError(GetLastError())) return false;
-    return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
+        return systemDll::MoveFileExA(spare, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!isLinkEntry(path) && !DeleteFileA(path) && !isGoneError(GetLastError())) return false;
+    return MoveFileA(spare, path) != FALSE;
 }
 
 // The row's folder (a subfolder; installDir itself was chosen by the user)
@@ -560,7 +541,8 @@ bool placeCopyRow(int row) {
     }
     bool placed = rowIsExpanded(row) ? expandRow(row) : copyRow(row);
     if (placed) clearReadOnly(setup.copyTemporary);
-    placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && journalPlacedRow(row) && giveTemporaryItsName();
+    placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && journalPlacedRow(row) &&
+             giveSpareItsName(setup.copyTemporary, setup.copyTo);
     if (placed) {
         setup.rowPlaced[row] = 1;
         logEvent("Placed %s (%lu bytes, CRC-32 %08x)", setup.copyTo, static_cast<unsigned long>(placedBytes[row].size),
@@ -623,11 +605,7 @@ void rollBackCopy() {
 }
 
 bool keepEarlierLink(const char *linkPath, const char *folder, int row) {
-    if (!isPlainFile(linkPath)) return true;
-    for (int place = 0; place < journalLength(); ++place) {
-        const JournalEntry &entry = journalEntryAt(place);
-        if (entry.kind == JOURNAL_LINK && samePath(entry.path, linkPath)) return true;
-    }
+    if (!isPlainFile(linkPath) || journalNames(JOURNAL_LINK, linkPath)) return true;
     uint32_t size = 0, crc = 0;
     if (!measureFile(linkPath, &size, &crc)) return false;
     for (int attempt = 0; attempt < SPARE_ATTEMPTS; ++attempt) {
