@@ -117,9 +117,8 @@ static void removePayloadFolder() {
 // The payload folders of setups that ended without removing them. A folder
 // of another name, of a running process, or that is a link stays.
 static void removeEndedPayloadFolders() {
-    char tempDir[MAX_PATH + 1] = {};
-    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
-    if (tempLength == 0 || tempLength >= sizeof tempDir) return;
+    char tempDir[TEMP_DIRECTORY_SIZE];
+    if (!readTempDirectory(tempDir)) return;
     char pattern[COPY_PATH_SIZE];
     if (!formatText(pattern, "%s%s*", tempDir, PAYLOAD_FOLDER_PREFIX)) return;
     WIN32_FIND_DATAA found;

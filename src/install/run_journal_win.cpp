@@ -112,9 +112,7 @@ bool appendJournalPath(uint8_t kind, const char *path, const char *other, uint32
     static JournalEntry entry;
     std::memset(&entry, 0, sizeof entry);
     entry.kind = kind;
-    if (lstrlenA(path) >= int(sizeof entry.path) || lstrlenA(other) >= int(sizeof entry.other)) return false;
-    lstrcpynA(entry.path, path, sizeof entry.path);
-    lstrcpynA(entry.other, other, sizeof entry.other);
+    if (!copyText(entry.path, path) || !copyText(entry.other, other)) return false;
     entry.size = size;
     entry.crc = crc;
     return appendJournal(entry);

@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
@@ -187,7 +189,7 @@ bool spellFolder(const char *dir, FolderSpellings &spellings) {
     spellings.shortForm[0] = 0;
     if (!dir || !canonicalPath(dir, spellings.canonical, sizeof spellings.canonical)) return false;
     if (!shortPath(spellings.canonical, spellings.shortForm, sizeof spellings.shortForm) ||
-        lstrcmpA(spellings.shortForm, spellings.canonical) == 0)
+        std::strcmp(spellings.shortForm, spellings.canonical) == 0)
         spellings.shortForm[0] = 0;
     return true;
 }
