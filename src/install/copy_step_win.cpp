@@ -273,35 +273,30 @@ static bool liesInFolder(const char *path, const char *folder) {
 static bool undoJournal(char *unremoved, size_t size) {
     static JournalEntry kept[JOURNAL_ENTRY_LIMIT];
     static bool undone[JOURNAL_ENTRY_LIMIT];
-    int keptCount = 0;
     const int count = journalLength();
     for (int place = count - 1; place >= 0; --place) undone[place] = undoEntry(journalEntryAt(place), unremoved, size);
     for (int place = count - 1; place >= 0; --place) {
         const JournalEntry &entry = journalEntryAt(place);
-        if (undone[place]) continue;
-        if (entry.kind == JOURNAL_FOLDER) {
-            // A folder that holds only other people's files is theirs now; one
-            // that holds a kept file of the run is undone with that file later.
-            bool holdsKept = false;
-            for (int other = 0; other < count && !holdsKept; ++other)
-                holdsKept = !undone[other] && journalEntryAt(other).kind != JOURNAL_FOLDER &&
-                            liesInFolder(journalEntryAt(other).path, entry.path);
-            if (!holdsKept) continue;
-        }
-        kept[keptCount++] = entry;
+        if (undone[place] || entry.kind != JOURNAL_FOLDER) continue;
+        // A folder that holds only other people's files is theirs now; one
+        // that holds a kept file of the run is undone with that file later.
+        bool holdsKept = false;
+        for (int other = 0; other < count && !holdsKept; ++other)
+            holdsKept = !undone[other] && journalEntryAt(other).kind != JOURNAL_FOLDER &&
+                        liesInFolder(journalEntryAt(other).path, entry.path);
+        undone[place] = !holdsKept;
     }
-    // The run's own entry stays first in front of what is kept.
-    if (keptCount > 0 && journalEntryAt(0).kind == JOURNAL_RUN) kept[keptCount++] = journalEntryAt(0);
-    if (keptCount == 0) {
+    // What is kept is written back in its first order, the run's own entry
+    // first in front of it.
+    const int runFirst = count > 0 && journalEntryAt(0).kind == JOURNAL_RUN ? 1 : 0;
+    int keptCount = runFirst;
+    for (int place = 0; place < count; ++place)
+        if (!undone[place]) kept[keptCount++] = journalEntryAt(place);
+    if (keptCount == runFirst) {
         removeJournal();
         return true;
     }
-    // Written back in their first order: kept holds them last first.
-    for (int low = 0, high = keptCount - 1; low < high; ++low, --high) {
-        const JournalEntry swapped = kept[low];
-        kept[low] = kept[high];
-        kept[high] = swapped;
-    }
+    if (runFirst) kept[0] = journalEntryAt(0);
     rewriteJournal(kept, keptCount);
     return false;
 }
@@ -350,7 +345,8 @@ void beginCopy() {
 // ---- one row ---------------------------------------------------------------
 
 static bool fileSizeIs(HANDLE file, DWORD size) {
-    return SetFilePointer(file, 0, nullptr, FILE_CURRENT) == size && GetFileSize(file, nullptr) == size;
+    // Written up to size, and the file's end is there too.
+    return SetFilePointer(file, 0, nullptr, FILE_CURRENT) == size && SetFilePointer(file, 0, nullptr, FILE_END) == size;
 }
 
 // Writes the row's payload resource to a file that is made new at path, in
@@ -377,12 +373,11 @@ static bool extractPayload(int row) {
     if (!manifestResourceName(name, sizeof name, row)) return false;
     HRSRC resource = FindResourceA(setup.instance, name, RT_RCDATA);
     if (!resource) return false;
-    HMODULE module = GetModuleHandleA(nullptr);
-    HGLOBAL loaded = LoadResource(module, resource);
+    HGLOBAL loaded = LoadResource(setup.instance, resource);
     if (!loaded) return false;
     const void *bytes = LockResource(loaded);
     if (!bytes) return false;
-    const DWORD size = SizeofResource(module, resource);
+    const DWORD size = SizeofResource(setup.instance, resource);
     if (!isLinkEntry(setup.copyFrom)) DeleteFileA(setup.copyFrom);
     if (writePayloadFile(setup.copyFrom, bytes, size)) return true;
 
