@@ -63,6 +63,11 @@ static void drawSpareNonce() { setup.spareNonce = spareNonceSource() & 0xFFFFFFu
 
 static bool nameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
+// Nothing at all stands at the name, not even a dangling link.
+static bool nameIsFree(const char *path) {
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGoneError(GetLastError());
+}
+
 static HANDLE openFile(const char *path, DWORD access, DWORD sharing, DWORD disposition, DWORD flags = 0) {
     return CreateFileA(path, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
@@ -173,7 +178,7 @@ static bool measureFile(const char *path, uint32_t *size, uint32_t *crc) {
 // other bytes (not the run's any more), or not readable now (in use).
 enum FileStanding { FILE_MISSING, FILE_RECORDED, FILE_OTHER, FILE_UNREADABLE };
 static FileStanding fileStanding(const char *path, uint32_t size, uint32_t crc) {
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGoneError(GetLastError())) return FILE_MISSING;
+    if (nameIsFree(path)) return FILE_MISSING;
     if (!isPlainFile(path)) return FILE_OTHER;
     uint32_t measuredSize = 0, measuredCrc = 0;
     if (!measureFile(path, &measuredSize, &measuredCrc)) return FILE_UNREADABLE;
@@ -482,8 +487,7 @@ static bool keepEarlierFile(int row) {
         if (!manifestSparePath(backup, sizeof backup, setup.installDir, row, setup.spareNonce, SPARE_BACKUP)) return false;
         // A backup name that is taken is not renamed onto; a rename that
         // finds the name taken after all (a dangling link) tries another.
-        const bool taken = GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError());
-        if (!taken) {
+        if (nameIsFree(backup)) {
             if (!appendJournalPath(JOURNAL_ASIDE, setup.copyTo, backup, size, crc)) return false;
             if (MoveFileA(setup.copyTo, backup)) {
                 logEvent("Kept the earlier %s as %s", setup.copyTo, backup);
@@ -605,7 +609,7 @@ bool keepEarlierLink(const char *linkPath, const char *folder, int row) {
     for (int attempt = 0; attempt < SPARE_ATTEMPTS; ++attempt) {
         char backup[COPY_PATH_SIZE];
         if (!manifestSparePath(backup, sizeof backup, folder, row, spareNonceSource(), SPARE_BACKUP)) return false;
-        if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError())) continue;
+        if (!nameIsFree(backup)) continue;
         if (!appendJournalPath(JOURNAL_ASIDE, linkPath, backup, size, crc)) return false;
         if (MoveFileA(linkPath, backup)) {
             logEvent("Kept the earlier %s as %s", linkPath, backup);
