@@ -386,7 +386,7 @@ static bool extractPayload(int row) {
     if (!isLinkEntry(setup.copyFrom)) DeleteFileA(setup.copyFrom);
     if (writePayloadFile(setup.copyFrom, bytes, size)) return true;
 
-    char tempPath[COPY_PATH_SIZE] = {};
+    char tempPath[COPY_PATH_SIZE];
     if (!makePayloadFolder() || !manifestSourcePath(tempPath, sizeof tempPath, setup.payloadFolder, row)) return false;
     if (!writePayloadFile(tempPath, bytes, size)) return false;  // the report names the medium's path
     std::memset(setup.copyFrom, 0, sizeof setup.copyFrom);

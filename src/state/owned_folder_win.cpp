@@ -43,7 +43,8 @@ void add(SystemFolderList &list, SystemFolderKind kind, const char *path) {
 // (before the 4.71 shell) or not know the number (CSIDL_PROGRAM_FILES before
 // the 5.0 shell): the other sources stand in.
 void addShellFolder(SystemFolderList &list, SystemFolderKind kind, int csidl) {
-    char path[MAX_PATH] = "";
+    char path[MAX_PATH];
+    path[0] = 0;
     if (systemDll::SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE)) add(list, kind, path);
 }
 
