@@ -8,6 +8,11 @@
 #include "shell/message_maps.h"
 #include "state/setup_state.h"
 
+INT_PTR showAgreementPage(HWND owner) {
+    runDialog("IDD_AGREEMENT", owner, agreementMessageMap);
+    return 0;
+}
+
 LRESULT initAgreementPage(HWND page, UINT, WPARAM, LPARAM) {
     // The agreement page is always the first page, so it makes the frame
     // objects that the later pages use.

@@ -39,6 +39,11 @@ static const char NEWER_VERSION_TEXT[] =
     "A newer version of " DESCRIBED_NAME " (%s) is installed in %s. This setup installs version %s.\nInstall the older "
     "version over it anyway?";
 
+INT_PTR showDestinationPage(HWND owner) {
+    runDialog("IDD_DIR", owner, destinationMessageMap);
+    return 0;
+}
+
 // installDir from the two pieces, shown in edit 101 with its end in view. A
 // join that would not fit keeps the directory shown before.
 static void showInstallDir(HWND page) {

@@ -48,9 +48,10 @@ LRESULT onStartMenuBrowserButton(HWND dialog, WORD id, WORD code, LPARAM control
 LRESULT initCopyPage(HWND page, UINT message, WPARAM first, LPARAM second);
 LRESULT onCopyCancel(HWND page, WORD id, WORD code, LPARAM control);
 
-// The page openers that the copy step and its tests call (the step sequencer
-// opens the first pages from its table); each runs its page modally and
-// returns 0 when the page has ended.
+// The page openers that the step sequencer and the copy step call; each runs
+// its page modally and returns 0 when the page has ended.
+INT_PTR showAgreementPage(HWND owner);
+INT_PTR showDestinationPage(HWND owner);
 INT_PTR showCopyPage(HWND owner);
 INT_PTR showShortcutPage(HWND owner);
 

@@ -5,7 +5,6 @@
 #include "install/copy_step_win.h"
 #include "product_details.h"
 #include "shell/handlers.h"
-#include "shell/message_maps.h"
 #include "shell/run_options_win.h"
 #include "state/setup_state.h"
 
@@ -26,18 +25,6 @@ static const ClosingMessage closingMessages[] = {
     {STEP_CANCELLED, "Program will exit", "Setup canceled", MB_OK | MB_ICONEXCLAMATION},
 };
 
-// The steps that open a page, which runs its whole modal life in the step.
-struct PageStep {
-    unsigned step;
-    const char *name;
-    const MessageMap &map;
-};
-static const PageStep pageSteps[] = {
-    {STEP_AGREEMENT, "IDD_AGREEMENT", agreementMessageMap},
-    {STEP_DESTINATION, "IDD_DIR", destinationMessageMap},
-    {STEP_COPY, "IDD_COPY", copyMessageMap},
-};
-
 // A step happens once: the timer that fired is killed, whichever timer
 // currentTimer names, and the current one with it.
 static void killFiredStep(WPARAM fired) {
@@ -49,13 +36,19 @@ LRESULT onStepTimer(HWND, UINT, WPARAM first, LPARAM) {
     // Once the run is closing, a step that was still under way (a timer event
     // taken before its timer died) opens nothing and shows no second message.
     if (setup.closing) return 0;
-    for (const PageStep &page : pageSteps) {
-        if (page.step != first) continue;
-        killFiredStep(first);
-        runDialog(page.name, setup.mainWindow, page.map);
-        return 0;
-    }
     switch (first) {
+    case STEP_AGREEMENT:
+        killFiredStep(first);
+        showAgreementPage(setup.mainWindow);
+        return 0;
+    case STEP_DESTINATION:
+        killFiredStep(first);
+        showDestinationPage(setup.mainWindow);
+        return 0;
+    case STEP_COPY:
+        killFiredStep(first);
+        showCopyPage(setup.mainWindow);
+        return 0;
     case STEP_SILENT:
         killFiredStep(first);
         startSilentRun();
