@@ -9,7 +9,7 @@
 #include "state/setup_state.h"
 
 INT_PTR showAgreementPage(HWND owner) {
-    runDialog("IDD_AGREEMENT", owner, agreementMessageMap);
+    DialogBoxParamA(setup.instance, "IDD_AGREEMENT", owner, agreementDialogProc, 0);
     return 0;
 }
 

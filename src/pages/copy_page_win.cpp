@@ -35,13 +35,17 @@ static const MessageEntry copyMessages[] = {
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
 };
-const MessageMap copyMessageMap =
+static constexpr MessageMap copyMessageMap =
     makeMessageMap(copyMessages, DEFAULT_NONE, &copyCommandMap);
+
+INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(copyMessageMap, dialog, message, first, second);
+}
 
 // ---- the page ------------------------------------------------------------------
 
 INT_PTR showCopyPage(HWND owner) {
-    runDialog("IDD_COPY", owner, copyMessageMap);
+    DialogBoxParamA(setup.instance, "IDD_COPY", owner, copyDialogProc, 0);
     return 0;
 }
 

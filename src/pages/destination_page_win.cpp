@@ -40,7 +40,7 @@ static const char NEWER_VERSION_TEXT[] =
     "version over it anyway?";
 
 INT_PTR showDestinationPage(HWND owner) {
-    runDialog("IDD_DIR", owner, destinationMessageMap);
+    DialogBoxParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
     return 0;
 }
 
@@ -360,7 +360,7 @@ LRESULT onDestinationButton(HWND page, WORD id, WORD, LPARAM) {
 
 LRESULT onDestinationBrowse(HWND page, WORD, WORD, LPARAM) {
     if (!takesClick(page)) return 0;
-    runDialog("IDD_BROWSE", page, folderBrowserMessageMap);
+    DialogBoxParamA(setup.instance, "IDD_BROWSE", page, folderBrowserDialogProc, 0);
     // The browser undoes nothing on Cancel: the edit shows its last state.
     showInstallDir(page);
     return 0;

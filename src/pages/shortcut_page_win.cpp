@@ -54,7 +54,7 @@ static void showShortcutFolder(HWND page) {
 }
 
 INT_PTR showShortcutPage(HWND owner) {
-    runDialog("IDD_SHORTCUT", owner, shortcutMessageMap);
+    DialogBoxParamA(setup.instance, "IDD_SHORTCUT", owner, shortcutDialogProc, 0);
     return 0;
 }
 
@@ -339,7 +339,7 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
 
 LRESULT onShortcutBrowse(HWND page, WORD, WORD, LPARAM) {
     if (!takesClick(page)) return 0;
-    runDialog("IDD_BROWSE_SHORTCUT", page, startMenuBrowserMessageMap);
+    DialogBoxParamA(setup.instance, "IDD_BROWSE_SHORTCUT", page, startMenuBrowserDialogProc, 0);
     // OK and Cancel both keep the folder in which the browser was left.
     showShortcutFolder(page);
     return 0;

@@ -60,20 +60,11 @@ LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM fir
 // last moments would deliver, does nothing. The button handlers ask first.
 bool takesClick(HWND dialog);
 
-// The main window's procedure.
+// The seven window and dialog procedures.
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM first, LPARAM second);
-
-// Every dialog of the setup runs on one procedure: the MessageMap given as
-// the dialog's creation parameter is kept with the dialog at WM_INITDIALOG
-// and dispatches every message from then on; what comes before gets 0.
-INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
-// Runs the dialog of the template name modally, owned by owner, on its map.
-void runDialog(const char *name, HWND owner, const MessageMap &map);
-
-// The tables of the six dialogs.
-extern const MessageMap agreementMessageMap;
-extern const MessageMap destinationMessageMap;
-extern const MessageMap copyMessageMap;
-extern const MessageMap shortcutMessageMap;
-extern const MessageMap startMenuBrowserMessageMap;
-extern const MessageMap folderBrowserMessageMap;
+INT_PTR CALLBACK agreementDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
+INT_PTR CALLBACK destinationDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
+INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
+INT_PTR CALLBACK shortcutDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
+INT_PTR CALLBACK startMenuBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
+INT_PTR CALLBACK folderBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second);

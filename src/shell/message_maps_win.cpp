@@ -5,7 +5,6 @@
 #include "res/resource.h"
 #include "shell/handlers.h"
 #include "state/constants.h"
-#include "state/setup_state.h"
 
 LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM first, LPARAM second) {
     if (defaultCode == DEFAULT_WINDOW_PROC) return DefWindowProcA(window, message, first, second);
@@ -60,7 +59,7 @@ static const MessageEntry agreementMessages[] = {
     {WM_INITDIALOG, initAgreementPage},
     {WM_PAINT, paintPageFrame},
 };
-const MessageMap agreementMessageMap =
+static constexpr MessageMap agreementMessageMap =
     makeMessageMap(agreementMessages, DEFAULT_NONE, &agreementCommandMap);
 
 // ---- shortcut page ("IDD_SHORTCUT") ----------------------------------------
@@ -77,7 +76,7 @@ static const MessageEntry shortcutMessages[] = {
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
-const MessageMap shortcutMessageMap =
+static constexpr MessageMap shortcutMessageMap =
     makeMessageMap(shortcutMessages, DEFAULT_NONE, &shortcutCommandMap);
 
 // ---- destination page ("IDD_DIR") ------------------------------------------
@@ -94,7 +93,7 @@ static const MessageEntry destinationMessages[] = {
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
-const MessageMap destinationMessageMap =
+static constexpr MessageMap destinationMessageMap =
     makeMessageMap(destinationMessages, DEFAULT_NONE, &destinationCommandMap);
 
 // ---- Start Menu browser ("IDD_BROWSE_SHORTCUT") ----------------------------
@@ -108,7 +107,7 @@ static const MessageEntry startMenuBrowserMessages[] = {
     {WM_INITDIALOG, initStartMenuBrowser},
     {WM_NOTIFY, onStartMenuListNotify},
 };
-const MessageMap startMenuBrowserMessageMap =
+static constexpr MessageMap startMenuBrowserMessageMap =
     makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE, &startMenuBrowserCommandMap);
 
 // ---- folder browser ("IDD_BROWSE") -----------------------------------------
@@ -124,21 +123,31 @@ static const MessageEntry folderBrowserMessages[] = {
     {WM_INITDIALOG, initFolderBrowser},
     {WM_NOTIFY, onFolderListNotify},
 };
-const MessageMap folderBrowserMessageMap =
+static constexpr MessageMap folderBrowserMessageMap =
     makeMessageMap(folderBrowserMessages, DEFAULT_NONE, &folderBrowserCommandMap);
 
-// ---- procedures -------------------------------------------------------------
+// ---- forwarders -------------------------------------------------------------
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(mainWindowMessageMap, window, message, first, second);
 }
 
-INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, second);
-    const MessageMap *map = reinterpret_cast<const MessageMap *>(GetWindowLongPtrA(dialog, DWLP_USER));
-    return map ? dispatchByMap(*map, dialog, message, first, second) : 0;
+INT_PTR CALLBACK agreementDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(agreementMessageMap, dialog, message, first, second);
 }
 
-void runDialog(const char *name, HWND owner, const MessageMap &map) {
-    DialogBoxParamA(setup.instance, name, owner, dialogProc, reinterpret_cast<LPARAM>(&map));
+INT_PTR CALLBACK shortcutDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(shortcutMessageMap, dialog, message, first, second);
+}
+
+INT_PTR CALLBACK destinationDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(destinationMessageMap, dialog, message, first, second);
+}
+
+INT_PTR CALLBACK startMenuBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(startMenuBrowserMessageMap, dialog, message, first, second);
+}
+
+INT_PTR CALLBACK folderBrowserDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
+    return dispatchByMap(folderBrowserMessageMap, dialog, message, first, second);
 }

@@ -29,11 +29,6 @@
 #include "state/setup_state.h"
 #include "state/text.h"
 
-// A dialog of the setup, modeless, on its table.
-static HWND openDialog(const char *name, HWND owner, const MessageMap &map) {
-    return CreateDialogParamA(setup.instance, name, owner, dialogProc, reinterpret_cast<LPARAM>(&map));
-}
-
 namespace {
 
 struct Item {
@@ -157,7 +152,7 @@ protected:
         buildDriveTable();
         copyText(setup.browsePath, base.c_str());
         copyText(setup.folderName, DESCRIBED_NAME);
-        HWND dialog = openDialog("IDD_BROWSE", nullptr, folderBrowserMessageMap);
+        HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -169,7 +164,7 @@ protected:
         copyText(setup.programsDir, (startMenu() + "\\Programs").c_str());
         setup.startMenuLimit = startMenuFolderLength(setup.programsDir);
         HWND dialog =
-            openDialog("IDD_BROWSE_SHORTCUT", nullptr, startMenuBrowserMessageMap);
+            CreateDialogParamA(setup.instance, "IDD_BROWSE_SHORTCUT", nullptr, startMenuBrowserDialogProc, 0);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
@@ -185,7 +180,7 @@ protected:
         owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, setup.instance, nullptr);
         EXPECT_NE(owner, nullptr);
         setup.mainWindow = owner;
-        HWND page = openDialog("IDD_DIR", owner, destinationMessageMap);
+        HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", owner, destinationDialogProc, 0);
         EXPECT_NE(page, nullptr);
         return page;
     }
@@ -385,7 +380,7 @@ TEST_F(FolderTree, TheFirstFillGivesTheColumnTheWidthTheListFindsOverAllItsItems
     buildDriveTable();
     copyText(setup.browsePath, folder.c_str());
     copyText(setup.folderName, DESCRIBED_NAME);
-    HWND dialog = openDialog("IDD_BROWSE", nullptr, folderBrowserMessageMap);
+    HWND dialog = CreateDialogParamA(setup.instance, "IDD_BROWSE", nullptr, folderBrowserDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
     RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);

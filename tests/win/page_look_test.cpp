@@ -115,25 +115,25 @@ TEST(PageLook, EachPageColoursTheControlsItsTablesName) {
     enum Answer { DEFAULT, PAGE_COLOURS };
     const struct {
         const char *page;
-        const MessageMap &map;
+        DLGPROC procedure;
         UINT message;
         Answer answer;
     } cases[] = {
-        {"agreement", agreementMessageMap, WM_CTLCOLOREDIT, DEFAULT},
-        {"agreement", agreementMessageMap, WM_CTLCOLORSTATIC, DEFAULT},
-        {"destination", destinationMessageMap, WM_CTLCOLOREDIT, PAGE_COLOURS},
-        {"destination", destinationMessageMap, WM_CTLCOLORSTATIC, PAGE_COLOURS},
-        {"copy", copyMessageMap, WM_CTLCOLOREDIT, PAGE_COLOURS},
-        {"copy", copyMessageMap, WM_CTLCOLORSTATIC, DEFAULT},  // the progress bar keeps its black
-        {"shortcut", shortcutMessageMap, WM_CTLCOLOREDIT, PAGE_COLOURS},
-        {"shortcut", shortcutMessageMap, WM_CTLCOLORSTATIC, PAGE_COLOURS},
+        {"agreement", agreementDialogProc, WM_CTLCOLOREDIT, DEFAULT},
+        {"agreement", agreementDialogProc, WM_CTLCOLORSTATIC, DEFAULT},
+        {"destination", destinationDialogProc, WM_CTLCOLOREDIT, PAGE_COLOURS},
+        {"destination", destinationDialogProc, WM_CTLCOLORSTATIC, PAGE_COLOURS},
+        {"copy", copyDialogProc, WM_CTLCOLOREDIT, PAGE_COLOURS},
+        {"copy", copyDialogProc, WM_CTLCOLORSTATIC, DEFAULT},  // the progress bar keeps its black
+        {"shortcut", shortcutDialogProc, WM_CTLCOLOREDIT, PAGE_COLOURS},
+        {"shortcut", shortcutDialogProc, WM_CTLCOLORSTATIC, PAGE_COLOURS},
     };
     HDC dc = CreateCompatibleDC(nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.page) + (c.message == WM_CTLCOLOREDIT ? " edit" : " static"));
         SetTextColor(dc, untouchedText);
         SetBkColor(dc, untouchedBack);
-        const INT_PTR result = dispatchByMap(c.map, nullptr, c.message, reinterpret_cast<WPARAM>(dc), 0);
+        const INT_PTR result = c.procedure(nullptr, c.message, reinterpret_cast<WPARAM>(dc), 0);
         if (c.answer == PAGE_COLOURS) {
             EXPECT_EQ(result, reinterpret_cast<INT_PTR>(setup.pageBrush));
             EXPECT_EQ(GetTextColor(dc), GREEN);
@@ -154,8 +154,7 @@ TEST(PageLook, ThePictureSitsUnscaledAtTheTopLeftAndTheControlsAreGreenOnDarkBlu
     makeFrameOnce();
     const Picture picture = readPicture();
     ASSERT_GT(picture.width, 0) << "the generated picture could not be read";
-    HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", nullptr, dialogProc,
-                                   reinterpret_cast<LPARAM>(&destinationMessageMap));
+    HWND page = CreateDialogParamA(setup.instance, "IDD_DIR", nullptr, destinationDialogProc, 0);
     ASSERT_NE(page, nullptr);
     SetWindowPos(page, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetDlgItemTextA(page, IDC_DIRECTORY, "C:\\Program files\\Quelt");

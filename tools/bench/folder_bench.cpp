@@ -68,7 +68,7 @@ bool doubleClick(HWND dialog, HWND list, const char *text) {
 struct Browser {
     const char *name;
     const char *templateName;
-    const MessageMap *map;
+    DLGPROC procedure;
     int listId;
     char *path;
     const char *folder;  // the last part of the path: where going back in leads
@@ -85,8 +85,7 @@ bool measure(const Browser &browser, const char *start, int runs, Figures &figur
         copyText(setup.folderName, PRODUCT_NAME);
         if (!copyTextTo(browser.path, PATH_SIZE, start)) return false;
         double before = nowMs();
-        HWND dialog = CreateDialogParamA(setup.instance, browser.templateName, nullptr, dialogProc,
-                                         reinterpret_cast<LPARAM>(browser.map));
+        HWND dialog = CreateDialogParamA(setup.instance, browser.templateName, nullptr, browser.procedure, 0);
         if (!dialog) return false;
         settle(dialog);
         figures.openMs[run] = nowMs() - before;
@@ -141,9 +140,9 @@ int main(int argc, char **argv) {
     setup.startMenuLimit = startMenuFolderLength(programs);
 
     const Browser browsers[] = {
-        {"folder browser", "IDD_BROWSE", &folderBrowserMessageMap, IDC_FOLDER_LIST, setup.browsePath,
+        {"folder browser", "IDD_BROWSE", folderBrowserDialogProc, IDC_FOLDER_LIST, setup.browsePath,
          lastPart(bigFolder)},
-        {"Start Menu browser", "IDD_BROWSE_SHORTCUT", &startMenuBrowserMessageMap, IDC_START_MENU_LIST,
+        {"Start Menu browser", "IDD_BROWSE_SHORTCUT", startMenuBrowserDialogProc, IDC_START_MENU_LIST,
          setup.programsDir, lastPart(programs)},
     };
     const char *starts[] = {bigFolder, programs};
