@@ -31,12 +31,12 @@ static const CommandEntry copyCommands[] = {
 };
 static constexpr CommandMap copyCommandMap = makeCommandMap(copyCommands, DEFAULT_NONE);
 static const MessageEntry copyMessages[] = {
+    {WM_COMMAND, commandsOf<copyCommandMap>},
     {WM_INITDIALOG, initCopyPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
 };
-static constexpr MessageMap copyMessageMap =
-    makeMessageMap(copyMessages, DEFAULT_NONE, &copyCommandMap);
+static constexpr MessageMap copyMessageMap = makeMessageMap(copyMessages, DEFAULT_NONE);
 
 INT_PTR CALLBACK copyDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     return dispatchByMap(copyMessageMap, dialog, message, first, second);

@@ -19,18 +19,16 @@ struct CommandEntry {
     CommandHandler handler;
 };
 
-struct CommandMap {
-    int32_t rowCount;
-    const CommandEntry *rows;
-    int32_t defaultCode;
-};
-
-// A window's WM_COMMAND goes to its command table, where it has one.
 struct MessageMap {
     int32_t rowCount;
     const MessageEntry *rows;
     int32_t defaultCode;
-    const CommandMap *commands;
+};
+
+struct CommandMap {
+    int32_t rowCount;
+    const CommandEntry *rows;
+    int32_t defaultCode;
 };
 
 // defaultCode values: what a message or command without a row gets.
@@ -39,9 +37,8 @@ constexpr int32_t DEFAULT_WINDOW_PROC = 1;     // DefWindowProcA
 constexpr int32_t DEFAULT_DIALOG_PROC = 2;     // DefDlgProcA
 
 template <size_t N>
-constexpr MessageMap makeMessageMap(const MessageEntry (&rows)[N], int32_t defaultCode,
-                                    const CommandMap *commands = nullptr) {
-    return MessageMap{static_cast<int32_t>(N), rows, defaultCode, commands};
+constexpr MessageMap makeMessageMap(const MessageEntry (&rows)[N], int32_t defaultCode) {
+    return MessageMap{static_cast<int32_t>(N), rows, defaultCode};
 }
 template <size_t N>
 constexpr CommandMap makeCommandMap(const CommandEntry (&rows)[N], int32_t defaultCode) {
@@ -51,6 +48,12 @@ constexpr CommandMap makeCommandMap(const CommandEntry (&rows)[N], int32_t defau
 LRESULT dispatchByMap(const MessageMap &map, HWND window, UINT message, WPARAM first, LPARAM second);
 LRESULT dispatchCommand(const CommandMap &map, HWND window, WPARAM first, LPARAM second);
 
+// The WM_COMMAND row of a window's message table: hands the command to the
+// window's command table, {WM_COMMAND, commandsOf<pageCommandMap>}.
+template <const CommandMap &map>
+LRESULT commandsOf(HWND window, UINT, WPARAM first, LPARAM second) {
+    return dispatchCommand(map, window, first, second);
+}
 LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM first, LPARAM second);
 
 // Whether a page or browser acts on a button now. It does not while a question

@@ -13,7 +13,6 @@ LRESULT defaultResult(int32_t defaultCode, HWND window, UINT message, WPARAM fir
 }
 
 LRESULT dispatchByMap(const MessageMap &map, HWND window, UINT message, WPARAM first, LPARAM second) {
-    if (message == WM_COMMAND && map.commands) return dispatchCommand(*map.commands, window, first, second);
     for (int32_t row = 0; row < map.rowCount; ++row) {
         if (map.rows[row].message == message) return map.rows[row].handler(window, message, first, second);
     }
@@ -39,14 +38,14 @@ static const CommandEntry mainWindowCommands[] = {
 static constexpr CommandMap mainWindowCommandMap = makeCommandMap(mainWindowCommands, DEFAULT_WINDOW_PROC);
 static const MessageEntry mainWindowMessages[] = {
     {WM_CREATE, onMainWindowCreate},
+    {WM_COMMAND, commandsOf<mainWindowCommandMap>},
     {WM_DESTROY, onMainWindowDestroy},
     {WM_TIMER, onStepTimer},
     {WM_PAINT, onMainWindowPaint},
     {WM_ACTIVATEAPP, onSetupDeactivated},
     {TAKE_FRONT_BACK, onTakeFrontBack},
 };
-static constexpr MessageMap mainWindowMessageMap =
-    makeMessageMap(mainWindowMessages, DEFAULT_WINDOW_PROC, &mainWindowCommandMap);
+static constexpr MessageMap mainWindowMessageMap = makeMessageMap(mainWindowMessages, DEFAULT_WINDOW_PROC);
 
 // ---- agreement page ("IDD_AGREEMENT") --------------------------------------
 
@@ -56,11 +55,11 @@ static const CommandEntry agreementCommands[] = {
 };
 static constexpr CommandMap agreementCommandMap = makeCommandMap(agreementCommands, DEFAULT_NONE);
 static const MessageEntry agreementMessages[] = {
+    {WM_COMMAND, commandsOf<agreementCommandMap>},
     {WM_INITDIALOG, initAgreementPage},
     {WM_PAINT, paintPageFrame},
 };
-static constexpr MessageMap agreementMessageMap =
-    makeMessageMap(agreementMessages, DEFAULT_NONE, &agreementCommandMap);
+static constexpr MessageMap agreementMessageMap = makeMessageMap(agreementMessages, DEFAULT_NONE);
 
 // ---- shortcut page ("IDD_SHORTCUT") ----------------------------------------
 
@@ -71,13 +70,13 @@ static const CommandEntry shortcutCommands[] = {
 };
 static constexpr CommandMap shortcutCommandMap = makeCommandMap(shortcutCommands, DEFAULT_NONE);
 static const MessageEntry shortcutMessages[] = {
+    {WM_COMMAND, commandsOf<shortcutCommandMap>},
     {WM_INITDIALOG, initShortcutPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
-static constexpr MessageMap shortcutMessageMap =
-    makeMessageMap(shortcutMessages, DEFAULT_NONE, &shortcutCommandMap);
+static constexpr MessageMap shortcutMessageMap = makeMessageMap(shortcutMessages, DEFAULT_NONE);
 
 // ---- destination page ("IDD_DIR") ------------------------------------------
 
@@ -88,13 +87,13 @@ static const CommandEntry destinationCommands[] = {
 };
 static constexpr CommandMap destinationCommandMap = makeCommandMap(destinationCommands, DEFAULT_NONE);
 static const MessageEntry destinationMessages[] = {
+    {WM_COMMAND, commandsOf<destinationCommandMap>},
     {WM_INITDIALOG, initDestinationPage},
     {WM_PAINT, paintPageFrame},
     {WM_CTLCOLOREDIT, colorPageControl},
     {WM_CTLCOLORSTATIC, colorPageControl},
 };
-static constexpr MessageMap destinationMessageMap =
-    makeMessageMap(destinationMessages, DEFAULT_NONE, &destinationCommandMap);
+static constexpr MessageMap destinationMessageMap = makeMessageMap(destinationMessages, DEFAULT_NONE);
 
 // ---- Start Menu browser ("IDD_BROWSE_SHORTCUT") ----------------------------
 
@@ -104,11 +103,11 @@ static const CommandEntry startMenuBrowserCommands[] = {
 };
 static constexpr CommandMap startMenuBrowserCommandMap = makeCommandMap(startMenuBrowserCommands, DEFAULT_NONE);
 static const MessageEntry startMenuBrowserMessages[] = {
+    {WM_COMMAND, commandsOf<startMenuBrowserCommandMap>},
     {WM_INITDIALOG, initStartMenuBrowser},
     {WM_NOTIFY, onStartMenuListNotify},
 };
-static constexpr MessageMap startMenuBrowserMessageMap =
-    makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE, &startMenuBrowserCommandMap);
+static constexpr MessageMap startMenuBrowserMessageMap = makeMessageMap(startMenuBrowserMessages, DEFAULT_NONE);
 
 // ---- folder browser ("IDD_BROWSE") -----------------------------------------
 
@@ -120,11 +119,11 @@ static const CommandEntry folderBrowserCommands[] = {
 };
 static constexpr CommandMap folderBrowserCommandMap = makeCommandMap(folderBrowserCommands, DEFAULT_NONE);
 static const MessageEntry folderBrowserMessages[] = {
+    {WM_COMMAND, commandsOf<folderBrowserCommandMap>},
     {WM_INITDIALOG, initFolderBrowser},
     {WM_NOTIFY, onFolderListNotify},
 };
-static constexpr MessageMap folderBrowserMessageMap =
-    makeMessageMap(folderBrowserMessages, DEFAULT_NONE, &folderBrowserCommandMap);
+static constexpr MessageMap folderBrowserMessageMap = makeMessageMap(folderBrowserMessages, DEFAULT_NONE);
 
 // ---- forwarders -------------------------------------------------------------
 

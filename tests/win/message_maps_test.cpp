@@ -28,7 +28,7 @@ TEST(MessageMaps, FirstMatchingRowWinsAndUnnamedMessagesGetTheTablesDefault) {
     lastHandler = 0;
     EXPECT_EQ(dispatchByMap(none, nullptr, WM_USER + 2, 0, 0), 0);
     EXPECT_EQ(lastHandler, 0);
-    MessageMap empty = {0, rows, DEFAULT_NONE, nullptr};
+    MessageMap empty = {0, rows, DEFAULT_NONE};
     EXPECT_EQ(dispatchByMap(empty, nullptr, WM_USER, 0, 0), 0);
 
     // Code 1 hands the message to DefWindowProcA: WM_GETTEXT then reads the title.
@@ -58,18 +58,6 @@ TEST(MessageMaps, CommandsAreChosenByTheLow16BitsAndGetTheirCodeAndControl) {
     lastId = 0;
     EXPECT_EQ(dispatchCommand(map, nullptr, MAKEWPARAM(301, 0), 0), 0);
     EXPECT_EQ(lastId, 0);
-
-    // A window's WM_COMMAND goes to its command table before any row of its
-    // own; a window without one takes WM_COMMAND as any other message.
-    static const MessageEntry messages[] = {{WM_COMMAND, first}, {WM_USER, second}};
-    MessageMap withCommands = makeMessageMap(messages, DEFAULT_NONE, &map);
-    lastHandler = 0;
-    EXPECT_EQ(dispatchByMap(withCommands, nullptr, WM_COMMAND, MAKEWPARAM(300, BN_CLICKED), 0x55), 7);
-    EXPECT_EQ(lastId, 300);
-    EXPECT_EQ(lastControl, 0x55);
-    EXPECT_EQ(lastHandler, 0);
-    EXPECT_EQ(dispatchByMap(withCommands, nullptr, WM_USER, 0, 0), 2);
-    EXPECT_EQ(dispatchByMap(makeMessageMap(messages, DEFAULT_NONE), nullptr, WM_COMMAND, 300, 0), 1);
 }
 
 static HWND questionedDialog;
