@@ -13,6 +13,7 @@
 #include "shell/cancel_question_win.h"
 #include "shell/handlers.h"
 #include "shell/message_maps.h"
+#include "shell/run_options_win.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
 #include "state/text.h"
@@ -69,7 +70,7 @@ LRESULT onCopyCancel(HWND page, WORD, WORD, LPARAM) {
 // The report names the row as it stood when it failed; the machine is put
 // back as it was before the report is shown.
 static void reportCopyFailure() {
-    logEvent("The copy failed: from %s to %s, system error %lu", setup.copyFrom, setup.copyTo, GetLastError());
+    logCopyFailure();
     killCurrentStep();
     setup.runOutcome = RUN_FAILED;  // the roll-back's warning is captioned as the failure it follows
     rollBackCopy();

@@ -48,7 +48,7 @@ INT_PTR showDestinationPage(HWND owner) {
 // join that would not fit keeps the directory shown before.
 static void showInstallDir(HWND page) {
     if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) MessageBeep(SIMPLE_BEEP);
-    showPathAtEnd(GetDlgItem(page, IDC_DIRECTORY), setup.installDir);
+    showPathAtEnd(page, IDC_DIRECTORY, setup.installDir);
 }
 
 // What the page and the silent run start from: the drives, the proposed
@@ -72,10 +72,7 @@ LRESULT initDestinationPage(HWND page, UINT, WPARAM, LPARAM) {
 
 // The silent run has no page: its warnings go to the log.
 static void warn(HWND page, const char *text) {
-    logEvent("Destination refused: %s", text);
-    if (setup.silent) return;
-    MessageBoxA(page, text, "Warning", MB_ICONWARNING);
-    SetFocus(GetDlgItem(page, IDC_DIRECTORY));
+    warnRefused(page, DESTINATION_REFUSED, text, IDC_DIRECTORY);
 }
 
 // What the box held when "Next" was pressed, with room to tell a text too
@@ -123,9 +120,7 @@ static int judgeTypedDirectory(HWND page, bool *taken) {
         warn(page, PATH_TOO_LONG_TEXT);
         return 1;
     }
-    readSlashesAsSeparators(typedDir);
-    dropClosingSeparator(typedDir);
-    switch (typedShape(typedDir)) {
+    switch (readTypedShape(typedDir)) {
     case TYPED_NOT_ABSOLUTE: warn(page, NOT_ABSOLUTE_TEXT); return 1;
     case TYPED_DRIVE_ROOT:
         formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_INSTALLATION, typedDir,
@@ -157,7 +152,7 @@ static int judgeTypedDirectory(HWND page, bool *taken) {
         warn(page, setup.messageText);
         return 1;
     }
-    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    const int refused = refuseDestination(page, IDC_DIRECTORY);
     if (refused >= 0) restoreChoice();
     *taken = refused < 0;
     return refused;
@@ -172,9 +167,7 @@ static int takeTypedDirectory(HWND page, bool *taken) {
 // Installing elsewhere than an earlier installation that still exists leaves
 // that one without its entry in the installed programs: "Next" says so once,
 // and No keeps the page.
-static bool goesOnBesideEarlierInstallation(HWND page) {
-    static char destination[PATH_SIZE];
-    if (!joinByLength(destination, setup.browsePath, setup.folderName)) return true;
+static bool goesOnBesideEarlierInstallation(HWND page, const char *destination) {
     if (!earlierInstallationElsewhere(destination)) return true;
     formatText(setup.messageText, ELSEWHERE_TEXT, setup.earlierDir, setup.earlierDir);
     return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -212,6 +205,22 @@ static const char TOO_MANY_PARENTS_TEXT[] =
 // Whether the silent run's directory was typed (/D=): its parents are made with it.
 static bool silentTyped;
 
+static bool tooManyParents(HWND page, char *destination) {
+    if (makeParentFolders(destination, false) <= RECORD_PARENT_LIMIT) return false;
+    formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
+    warn(page, setup.messageText);
+    return true;
+}
+
+// The chosen installDir, with a typed one's parents first; true when this
+// run made it (it did not exist).
+static bool makeInstallDir(bool typed) {
+    if (typed) makeParentFolders(setup.installDir, true);
+    if (!makeJournaledFolder(setup.installDir, &setup.dirSecurity)) return false;
+    setup.madeFolders |= MADE_INSTALL_DIR;
+    return true;
+}
+
 bool chooseSilentDestination() {
     proposeDestination();
     if (!joinByLength(setup.installDir, setup.browsePath, setup.folderName)) setup.installDir[0] = 0;
@@ -222,17 +231,13 @@ bool chooseSilentDestination() {
         copyText(typedDir, setup.options.destination);
         if (judgeTypedDirectory(nullptr, &silentTyped) >= 0) return false;
     }
-    if (refuseDestination(nullptr, nullptr) >= 0) return false;
+    if (refuseDestination(nullptr, 0) >= 0) return false;
     static char destination[PATH_SIZE];
     if (!joinByLength(destination, setup.browsePath, setup.folderName)) {
         warn(nullptr, PATH_TOO_LONG_TEXT);
         return false;
     }
-    if (silentTyped && makeParentFolders(destination, false) > RECORD_PARENT_LIMIT) {
-        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
-        warn(nullptr, setup.messageText);
-        return false;
-    }
+    if (silentTyped && tooManyParents(nullptr, destination)) return false;
     if (earlierInstallationElsewhere(destination))
         logEvent("The earlier installation in %s stays where it is, no longer listed", setup.earlierDir);
     copyText(setup.browsePath, destination);
@@ -246,9 +251,7 @@ void makeChosenDestination() {
     // Nothing is made before the journal of the run is on the disk; without
     // one the copy's first row fails and the run is rolled back.
     if (!beginRunJournal()) logEvent("The journal of the run cannot be written");
-    if (silentTyped) makeParentFolders(setup.installDir, true);
-    if (makeJournaledFolder(setup.installDir, &setup.dirSecurity)) {
-        setup.madeFolders |= MADE_INSTALL_DIR;
+    if (makeInstallDir(silentTyped)) {
         logEvent("Made the directory %s and %d folders above it", setup.installDir, int(setup.madeParents));
     } else {
         logEvent("The directory %s exists already (or cannot be made); the copy goes on into it", setup.installDir);
@@ -297,16 +300,14 @@ static LRESULT onNext(HWND page) {
     bool typedTaken = false;
     const int typed = takeTypedDirectory(page, &typedTaken);
     if (typed >= 0) return typed;
-    const int refused = refuseDestination(page, GetDlgItem(page, IDC_DIRECTORY));
+    const int refused = refuseDestination(page, IDC_DIRECTORY);
     if (refused >= 0) return refused;
-    if (!goesOnBesideEarlierInstallation(page)) return 1;
+    // The directory the checks below ask about; nothing changes the two
+    // pieces while their questions are up.
     static char destination[PATH_SIZE];
-    if (typedTaken && joinByLength(destination, setup.browsePath, setup.folderName) &&
-        makeParentFolders(destination, false) > RECORD_PARENT_LIMIT) {
-        formatText(setup.messageText, TOO_MANY_PARENTS_TEXT, RECORD_PARENT_LIMIT);
-        warn(page, setup.messageText);
-        return 1;
-    }
+    const bool joined = joinByLength(destination, setup.browsePath, setup.folderName);
+    if (joined && !goesOnBesideEarlierInstallation(page, destination)) return 1;
+    if (joined && typedTaken && tooManyParents(page, destination)) return 1;
     if (!olderVersionAccepted && newerVersionInstalled()) {
         // No, the default, ends the run: nothing has changed.
         if (MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
@@ -317,15 +318,15 @@ static LRESULT onNext(HWND page) {
         }
         olderVersionAccepted = true;
     }
-    static char chosen[PATH_SIZE];
-    if (joinByLength(chosen, setup.browsePath, setup.folderName) && !filesFreeOnPage(page, chosen)) return 1;
+    if (joined && !filesFreeOnPage(page, destination)) return 1;
     // From here on browsePath is the installation directory itself; a path
     // that would not fit is refused and the page stays as it was.
-    if (!joinByLength(setup.browsePath, setup.browsePath, setup.folderName)) {
+    if (!joined) {
         MessageBeep(SIMPLE_BEEP);
         return 1;
     }
-    copyText(setup.installDir, setup.browsePath);
+    copyText(setup.browsePath, destination);
+    copyText(setup.installDir, destination);
     const char *why = setup.earlierDir[0] && lstrcmpiA(setup.installDir, setup.earlierDir) == 0
                           ? "the earlier installation"
                           : "proposed or browsed";
@@ -338,17 +339,12 @@ static LRESULT onNext(HWND page) {
         armStep(STEP_FAILED, STEP_PERIOD_MS);
         return 0;
     }
-    if (typedTaken) makeParentFolders(setup.installDir, true);
-    if (makeJournaledFolder(setup.installDir, &setup.dirSecurity)) {
-        setup.madeFolders |= MADE_INSTALL_DIR;
-    } else {
-        // The page has already ended and is hidden; the question is owned by it
-        // all the same, and no step is armed while it is open.
-        if (MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
-            // The cancel's roll-back removes the parents this run made.
-            armStep(STEP_CANCELLED, STEP_PERIOD_MS);
-            return 0;
-        }
+    // The page has already ended and is hidden; the question is owned by it
+    // all the same, and no step is armed while it is open.
+    if (!makeInstallDir(typedTaken) && MessageBoxA(page, EXISTS_TEXT, nullptr, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        // The cancel's roll-back removes the parents this run made.
+        armStep(STEP_CANCELLED, STEP_PERIOD_MS);
+        return 0;
     }
     setup.changed = 1;
     armStep(STEP_COPY, STEP_PERIOD_MS);

@@ -35,9 +35,12 @@ void updateFreeSpace(int index) {
         setup.driveNotReady = 1;
         return;
     }
+    measureFreeSpace(setup.driveRoots[index]);
+}
+
+void measureFreeSpace(const char *root) {
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-    BOOL measured = GetDiskFreeSpaceA(setup.driveRoots[index], &sectorsPerCluster, &bytesPerSector, &freeClusters,
-                                      &totalClusters);
+    BOOL measured = GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters);
     setup.freeKb = freeKbFromQuery(measured != 0, sectorsPerCluster, bytesPerSector, freeClusters);
     // A drive without its disc: "Next" and "OK" say so rather than blame the space.
     setup.driveNotReady = measured ? 0 : 1;

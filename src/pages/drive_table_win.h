@@ -8,3 +8,5 @@ void buildDriveTable();
 // Sets freeKb to the free space of entry index of the drive table.
 // A failed query leaves freeKb at 0 and sets driveNotReady.
 void updateFreeSpace(int index);
+// The same for the root of any directory ("X:\" or "\\server\share\").
+void measureFreeSpace(const char *root);

@@ -49,10 +49,7 @@ bool selectDriveOf(const char *dir) {
         updateFreeSpace(drive);
         return true;
     }
-    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-    const BOOL measured = GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters);
-    setup.freeKb = freeKbFromQuery(measured != 0, sectorsPerCluster, bytesPerSector, freeClusters);
-    setup.driveNotReady = measured ? 0 : 1;
+    measureFreeSpace(root);
     return true;
 }
 

@@ -61,7 +61,7 @@ LRESULT onFolderBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     if (!takesClick(dialog)) return 1;
     if (id == IDOK) {
         readFolderName();
-        const int refused = refuseDestination(dialog, setup.folderNameEdit);
+        const int refused = refuseDestination(dialog, IDC_FOLDER_NAME);
         if (refused >= 0) return refused;
     }
     // Cancel undoes nothing: the page takes whatever the user made here.

@@ -80,10 +80,12 @@ static void measureWidestItem(HWND listView, const GatheredItems &gathered) {
 void createFolderImageList(HWND listView) {
     unmeasuredList = listView;
     HIMAGELIST images = systemDll::ImageList_Create(16, 16, ILC_MASK, 3, 0);
-    setup.folderIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER)));
-    setup.upIcon = systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_UP)));
-    setup.newFolderIcon =
-        systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_NEW_FOLDER)));
+    // The three icons in the order of their numbers.
+    static_assert(IDI_UP == IDI_FOLDER + 1 && IDI_NEW_FOLDER == IDI_FOLDER + 2, "the icons are numbered in a row");
+    static int32_t *const icons[] = {&setup.folderIcon, &setup.upIcon, &setup.newFolderIcon};
+    for (int icon = 0; icon < 3; ++icon)
+        *icons[icon] =
+            systemDll::ImageList_ReplaceIcon(images, -1, LoadIconA(setup.instance, MAKEINTRESOURCEA(IDI_FOLDER + icon)));
     // The list view has no shared-image-list style: it destroys the list with itself.
     SendMessageA(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
 }
@@ -97,6 +99,10 @@ LRESULT insertFolderItem(HWND listView, const char *text, int index, int image) 
     item.cchTextMax = ITEM_TEXT_SIZE - 1;
     item.iImage = image;
     return SendMessageA(listView, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+static void freeBlock(void *block) {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
 }
 
 // Grows a gathered block of elements of unit bytes, by doubling, to hold at
@@ -174,7 +180,7 @@ static void insertInOrder(HWND listView, GatheredItems &gathered) {
     orderGatheredItems(gathered, order, order + gathered.count);
     for (size_t index = gathered.count; index-- > 0;)
         insertFolderItem(listView, gatheredText(gathered, order[index]), 0, gathered.items[order[index]].image);
-    HeapFree(GetProcessHeap(), 0, order);
+    freeBlock(order);
 }
 
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
@@ -198,8 +204,8 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
         measureWidestItem(listView, gathered);
     }
     insertInOrder(listView, gathered);
-    if (gathered.bytes) HeapFree(GetProcessHeap(), 0, gathered.bytes);
-    if (gathered.items) HeapFree(GetProcessHeap(), 0, gathered.items);
+    freeBlock(gathered.bytes);
+    freeBlock(gathered.items);
     SetWindowLongA(listView, GWL_STYLE, style);
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};
@@ -211,7 +217,7 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
 
     int lineId = mode == START_MENU_MODE ? IDC_START_MENU_PATH : IDC_PATH_LINE;
     if (formatPathLine(setup.messageText, sizeof setup.messageText, rules, path, setup.folderName)) {
-        showPathAtEnd(GetDlgItem(dialog, lineId), setup.messageText);
+        showPathAtEnd(dialog, lineId, setup.messageText);
     } else {
         // The line would not fit: it keeps what it showed.
         MessageBeep(SIMPLE_BEEP);

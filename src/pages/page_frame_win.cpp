@@ -2,6 +2,7 @@
 // top-left corner, and green-on-dark-blue edits and labels.
 #include "pages/page_frame_win.h"
 
+#include "shell/backdrop_win.h"
 #include "shell/handlers.h"
 #include "state/setup_state.h"
 
@@ -14,16 +15,9 @@ void createPageFrame() {
     setup.pageBrush = CreateSolidBrush(PAGE_BACK_COLOR);
 }
 
+// The whole picture, unscaled.
 LRESULT paintPageFrame(HWND page, UINT, WPARAM, LPARAM) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(page, &paint);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, setup.pageBitmap);
-    // The whole picture, unscaled; the platform clips it to the update region.
-    BitBlt(dc, 0, 0, setup.pageBitmapInfo.bmWidth, setup.pageBitmapInfo.bmHeight, memory, 0, 0, SRCCOPY);
-    if (previous) SelectObject(memory, previous);
-    DeleteDC(memory);
-    EndPaint(page, &paint);
+    paintBitmap(page, setup.pageBitmap, setup.pageBitmapInfo.bmWidth, setup.pageBitmapInfo.bmHeight, nullptr);
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // the ones that tell where the files go.
 #include "pages/path_box_win.h"
 
-void showPathAtEnd(HWND edit, const char *path) {
+void showPathAtEnd(HWND dialog, int editId, const char *path) {
+    HWND edit = GetDlgItem(dialog, editId);
     SetWindowTextA(edit, path);
     // The caret at the end; an edit without the focus scrolls to it all the
     // same, and keeps that position until the text changes again.

@@ -3,5 +3,6 @@
 #pragma once
 #include <windows.h>
 
-// Sets the edit's text and puts the caret at its end, scrolled into view.
-void showPathAtEnd(HWND edit, const char *path);
+// Sets the text of dialog's edit editId and puts the caret at its end,
+// scrolled into view.
+void showPathAtEnd(HWND dialog, int editId, const char *path);

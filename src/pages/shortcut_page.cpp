@@ -35,7 +35,9 @@ int32_t startMenuFolderLength(const char *programsDir) {
 bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, const char *shortcutDir) {
     if (!dest || size == 0) return false;
     dest[0] = 0;
-    char missing[3 * PATH_SIZE] = "";
+    // Static, as the setup's other path buffers: the frame stays within a page.
+    static char missing[3 * PATH_SIZE];
+    missing[0] = 0;
     size_t used = 0;
     auto line = [&](const char *format, const char *text) {
         if (used < sizeof missing) formatTextTo(missing + used, sizeof missing - used, format, text);
@@ -52,7 +54,7 @@ bool buildFinishWarning(char *dest, size_t size, const FinishOutcome &outcome, c
     int missingShortcuts = 0;
     for (int row = 0; row < SHORTCUT_COUNT; ++row) {
         if (outcome.shortcutIsLink[row] && !outcome.folderIsLink) {
-            char linkPath[PATH_SIZE + 16];
+            static char linkPath[PATH_SIZE + 16];
             if (!joinDirect(linkPath, folder, shortcutRows[row].linkName)) copyText(linkPath, shortcutRows[row].linkName + 1);
             line("\n- the shortcut %s, as a link stands at that name (Setup does not write through it)", linkPath);
             continue;

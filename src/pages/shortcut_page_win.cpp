@@ -16,6 +16,7 @@
 #include "install/shortcut_reader_win.h"
 #include "install/shortcut_writer_win.h"
 #include "shell/cancel_question_win.h"
+#include "pages/destination_rules_win.h"
 #include "pages/folder_list_win.h"
 #include "pages/owned_folder_warning.h"
 #include "pages/path_box_win.h"
@@ -49,7 +50,7 @@ static bool shellFolder(int folder, char (&path)[MAX_PATH]) {
 // name (never folderName), by the last-character rule; the box shows its end.
 static void showShortcutFolder(HWND page) {
     if (!joinByLastChar(setup.shortcutDir, setup.programsDir, PRODUCT_NAME)) setup.shortcutDir[0] = 0;
-    showPathAtEnd(GetDlgItem(page, IDC_SHORTCUT_DIR), setup.shortcutDir);
+    showPathAtEnd(page, IDC_SHORTCUT_DIR, setup.shortcutDir);
 }
 
 INT_PTR showShortcutPage(HWND owner) {
@@ -143,11 +144,9 @@ void finishInstallation(bool named, bool typed) {
             const ShortcutPlacement placed = placeShortcut(row, setup.shortcutDir, setup.targetPath);
             outcome.shortcutWritten[row] = placed == SHORTCUT_PLACED;
             outcome.shortcutIsLink[row] = placed == SHORTCUT_REFUSED;
-            joinDirect(setup.shortcutDir, setup.programsDir, shortcutRows[row].linkName);
-            logEvent("Link %s to %s: %s", setup.shortcutDir, setup.targetPath,
+            logEvent("Link %s to %s: %s", linkPath, setup.targetPath,
                      placed == SHORTCUT_PLACED ? "written" : placed == SHORTCUT_REFUSED ? "NOT written (a link)"
                                                                                        : "NOT written");
-            copyText(setup.shortcutDir, setup.programsDir);
             answerSentMessages();
         }
         // A missing folder is not handed to the shell, which would report it in a box of its own.
@@ -185,24 +184,18 @@ static size_t longestLinkName() {
 static constexpr size_t MAX_LINK_PATH = 259;
 
 static void warnAboutFolder(HWND page, const char *text) {
-    logEvent("Start Menu folder refused: %s", text);
-    if (setup.silent) return;
-    MessageBoxA(page, text, "Warning", MB_ICONWARNING);
-    SetFocus(GetDlgItem(page, IDC_SHORTCUT_DIR));
+    warnRefused(page, SHORTCUT_FOLDER_REFUSED, text, IDC_SHORTCUT_DIR);
 }
 
 // The shortcut folder must pass the rule for a folder of the product's own,
 // typed or browsed to: true when it was refused with a warning, owned by
-// owner, after which the focus goes to focus.
-static bool refuseShortcutFolder(HWND owner, const char *folder, HWND focus) {
+// owner, after which the focus goes to its control focusId.
+static bool refuseShortcutFolder(HWND owner, const char *folder, int focusId) {
     const OwnedJudgement judged = judgeFolderHere(folder);
     if (judged.verdict == OWNED_OK) return false;
     formatOwnedFolderWarning(setup.messageText, sizeof setup.messageText, FOR_SHORTCUTS, folder, judged,
                              systemFolders());
-    logEvent("Start Menu folder refused: %s", setup.messageText);
-    if (setup.silent) return true;
-    MessageBoxA(owner, setup.messageText, "Warning", MB_ICONWARNING);
-    SetFocus(focus);
+    warnRefused(owner, SHORTCUT_FOLDER_REFUSED, setup.messageText, focusId);
     return true;
 }
 
@@ -219,9 +212,7 @@ static char chosenFolder[PATH_SIZE];
 // -1: refused with a warning, the page stays.
 static int judgeTypedFolder(HWND page) {
     if (strcmp(typedFolder, setup.shortcutDir) == 0) return 0;
-    readSlashesAsSeparators(typedFolder);
-    dropClosingSeparator(typedFolder);
-    switch (typedShape(typedFolder)) {
+    switch (readTypedShape(typedFolder)) {
     case TYPED_NOT_ABSOLUTE: warnAboutFolder(page, NOT_ABSOLUTE_TEXT); return -1;
     // A root is the rule's to refuse, below, with its own warning.
     case TYPED_DRIVE_ROOT: break;
@@ -247,7 +238,7 @@ static int judgeTypedFolder(HWND page) {
     }
     // What the folder is comes before whether it can be made: the StartUp
     // folder is named as such even where it does not exist yet.
-    if (refuseShortcutFolder(page, typedFolder, GetDlgItem(page, IDC_SHORTCUT_DIR))) return -1;
+    if (refuseShortcutFolder(page, typedFolder, IDC_SHORTCUT_DIR)) return -1;
     copyText(parent, typedFolder);
     char *last = lastSeparator(parent);
     // A folder straight below a root has the root, with its "\", as its parent.
@@ -289,6 +280,18 @@ static bool mayReplaceLinksIn(HWND page, const char *folder) {
     return MessageBoxA(page, setup.messageText, "Question", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// The shortcut folder: the typed one (typed > 0) or the browsed folder
+// joined with the product's name, which must pass the rule for a folder of
+// the product's own; another program's links in it need a Yes. 1: programsDir
+// is it now; 0: it cannot be named; -1: refused (warned or asked).
+static int takeChosenFolder(HWND page, int typed) {
+    if (typed == 0 && !joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME)) return 0;
+    if (typed == 0 && refuseShortcutFolder(page, chosenFolder, IDC_SHORTCUT_DIR)) return -1;
+    if (!mayReplaceLinksIn(page, chosenFolder)) return -1;
+    copyText(setup.programsDir, chosenFolder);
+    return 1;
+}
+
 static int takeTypedFolder(HWND page) {
     GetDlgItemTextA(page, IDC_SHORTCUT_DIR, typedFolder, sizeof typedFolder);
     typedFolder[sizeof typedFolder - 1] = 0;
@@ -307,14 +310,12 @@ int takeGroupOption() {
         typed = judgeTypedFolder(nullptr);
         if (typed < 0) return -1;
     }
-    const bool named = typed > 0 || joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME);
-    if (!named) {
+    const int taken = takeChosenFolder(nullptr, typed);
+    if (taken == 0) {
         logEvent("Start Menu folder: its path does not fit");
         return 0;
     }
-    if (typed == 0 && refuseShortcutFolder(nullptr, chosenFolder, nullptr)) return -1;
-    if (!mayReplaceLinksIn(nullptr, chosenFolder)) return -1;
-    copyText(setup.programsDir, chosenFolder);
+    if (taken < 0) return -1;
     logEvent("Start Menu folder: %s (%s)", setup.programsDir, typed > 0 ? "option /G=" : "proposed");
     return 1;
 }
@@ -325,15 +326,11 @@ LRESULT onShortcutButton(HWND page, WORD id, WORD, LPARAM) {
         const int typed = takeTypedFolder(page);
         if (typed < 0) return 1;
         // A browsed folder that cannot be named is left to "Finnish", whose warning names what it could not make.
-        const bool named = typed > 0 || joinByLastChar(chosenFolder, setup.programsDir, PRODUCT_NAME);
-        if (named) {
-            if (typed == 0 && refuseShortcutFolder(page, chosenFolder, GetDlgItem(page, IDC_SHORTCUT_DIR))) return 1;
-            if (!mayReplaceLinksIn(page, chosenFolder)) return 1;
-            copyText(setup.programsDir, chosenFolder);
-        }
+        const int taken = takeChosenFolder(page, typed);
+        if (taken < 0) return 1;
         // The dialog goes when this handler returns; the rest runs first.
         EndDialog(page, 0);
-        finishInstallation(named, typed > 0);
+        finishInstallation(taken > 0, typed > 0);
         return 1;
     }
     askToCancelPage(page, CANCEL_SHORTCUTS, rollBackCopy);
@@ -363,7 +360,7 @@ LRESULT onStartMenuBrowserButton(HWND dialog, WORD id, WORD, LPARAM) {
     // says so and stays; Cancel keeps the folder too, and "Finnish" refuses it then.
     static char folder[PATH_SIZE];
     if (id == IDOK && joinByLastChar(folder, setup.programsDir, PRODUCT_NAME) &&
-        refuseShortcutFolder(dialog, folder, setup.startMenuList))
+        refuseShortcutFolder(dialog, folder, IDC_START_MENU_LIST))
         return 1;
     EndDialog(dialog, 0);
     return 1;

@@ -81,6 +81,12 @@ void dropClosingSeparator(char *path) {
     if (below && static_cast<size_t>(below - path) < length) path[length - 1] = 0;
 }
 
+TypedShape readTypedShape(char *typed) {
+    readSlashesAsSeparators(typed);
+    dropClosingSeparator(typed);
+    return typedShape(typed);
+}
+
 bool directoryRoot(const char *dir, char *root, size_t size) {
     if (!root || size == 0) return false;
     root[0] = 0;

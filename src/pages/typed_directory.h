@@ -25,6 +25,10 @@ void readSlashesAsSeparators(char *path);
 // that C:\Typed\Quelt\ is taken as C:\Typed\Quelt; a root keeps its "\".
 void dropClosingSeparator(char *path);
 
+// What a page makes of a typed directory before it judges it: its slashes
+// read as separators and one closing "\" dropped, in place; then its shape.
+TypedShape readTypedShape(char *typed);
+
 // The root of an absolute directory whose free space counts: "X:\" or
 // "\\server\share\". False (root emptied) for anything else or when it does
 // not fit.

@@ -73,49 +73,44 @@ HFONT createTitleFont() {
     return CreateFontIndirectA(&font);
 }
 
-// The title goes into the bitmap once: a navy copy with a pure blue copy
-// 3 pixels right and 1 lower, so navy shows along the left and upper edges.
-static void drawTitle(HDC paintDc) {
-    setup.titlePending = 0;
-    HDC memory = CreateCompatibleDC(paintDc);
-    HPALETTE oldPalette = setup.backdropPalette ? SelectPalette(memory, setup.backdropPalette, FALSE) : nullptr;
-    HGDIOBJ oldBitmap = SelectObject(memory, setup.backdropBitmap);
-    HGDIOBJ oldFont = SelectObject(memory, setup.titleFont);
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, 0x00800000);
-    TextOutA(memory, 10, 10, TITLE, sizeof TITLE - 1);
-    SetTextColor(memory, 0x02FF0000);
-    TextOutA(memory, 13, 11, TITLE, sizeof TITLE - 1);
-    if (oldFont) SelectObject(memory, oldFont);
-    if (oldPalette) SelectPalette(memory, oldPalette, FALSE);
-    if (oldBitmap) SelectObject(memory, oldBitmap);
-    DeleteDC(memory);
-}
-
-void blitBackdrop(HDC dc) {
-    HDC memory = CreateCompatibleDC(dc);
-    HPALETTE oldPalette = nullptr;
-    HPALETTE oldMemoryPalette = nullptr;
-    if (setup.backdropPalette) {
-        oldPalette = SelectPalette(dc, setup.backdropPalette, FALSE);
-        RealizePalette(dc);
-        oldMemoryPalette = SelectPalette(memory, setup.backdropPalette, FALSE);
+// A bitmap painted unscaled at the window's top-left corner, through palette
+// where there is one; the platform clips it to the update region. The
+// backdrop gets its title drawn into it at its first paint: a navy copy with
+// a pure blue copy 3 pixels right and 1 lower, so navy shows along the left
+// and upper edges.
+void paintBitmap(HWND window, HBITMAP bitmap, int width, int height, HPALETTE palette) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    HDC memory = bitmap ? CreateCompatibleDC(dc) : nullptr;
+    if (memory) {
+        HPALETTE oldPalette = nullptr;
+        HPALETTE oldMemoryPalette = nullptr;
+        if (palette) {
+            oldPalette = SelectPalette(dc, palette, FALSE);
+            RealizePalette(dc);
+            oldMemoryPalette = SelectPalette(memory, palette, FALSE);
+        }
+        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        if (bitmap == setup.backdropBitmap && setup.titlePending == 1) {
+            setup.titlePending = 0;
+            HGDIOBJ oldFont = SelectObject(memory, setup.titleFont);
+            SetBkMode(memory, TRANSPARENT);
+            SetTextColor(memory, 0x00800000);
+            TextOutA(memory, 10, 10, TITLE, sizeof TITLE - 1);
+            SetTextColor(memory, 0x02FF0000);
+            TextOutA(memory, 13, 11, TITLE, sizeof TITLE - 1);
+            if (oldFont) SelectObject(memory, oldFont);
+        }
+        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+        if (oldMemoryPalette) SelectPalette(memory, oldMemoryPalette, FALSE);
+        if (oldBitmap) SelectObject(memory, oldBitmap);
+        DeleteDC(memory);
     }
-    HGDIOBJ oldBitmap = SelectObject(memory, setup.backdropBitmap);
-    BitBlt(dc, 0, 0, setup.screenWidth, setup.screenHeight, memory, 0, 0, SRCCOPY);
-    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
-    if (oldMemoryPalette) SelectPalette(memory, oldMemoryPalette, FALSE);
-    if (oldBitmap) SelectObject(memory, oldBitmap);
-    DeleteDC(memory);
+    EndPaint(window, &paint);
 }
 
 LRESULT onMainWindowPaint(HWND window, UINT, WPARAM, LPARAM) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    if (setup.backdropBitmap) {
-        if (setup.titlePending == 1) drawTitle(dc);
-        blitBackdrop(dc);
-    }
-    EndPaint(window, &paint);
+    paintBitmap(window, setup.backdropBitmap, setup.screenWidth, setup.screenHeight, setup.backdropPalette);
     return 0;
 }

@@ -4,4 +4,6 @@
 
 void buildBackdrop(HWND window);
 HFONT createTitleFont();
-void blitBackdrop(HDC dc);
+// Paints bitmap at the window's top-left corner, width by height, through
+// palette where there is one; the backdrop takes its title at its first paint.
+void paintBitmap(HWND window, HBITMAP bitmap, int width, int height, HPALETTE palette);

@@ -20,7 +20,7 @@
 #include "state/text.h"
 
 static const DWORD MAIN_WINDOW_STYLE = 0x90CA0000;  // popup, visible, caption, system menu, minimise box
-static const char NO_WINDOW_FORMAT[] = "Setup cannot open its window (%s, system error %lu).\n\nSetup cannot continue.";
+static const char NO_WINDOW_FORMAT[] = "Setup cannot open its window (%s).\n\nSetup cannot continue.";
 
 // The window class or the main window could not be made (no desktop to put it
 // on, say): the user who started the program is told so rather than seeing
@@ -29,8 +29,8 @@ static int endWithoutWindow(const char *what) {
     const unsigned long error = GetLastError();
     static char why[96];
     formatText(why, "%s, system error %lu", what, error);
-    formatText(setup.messageText, NO_WINDOW_FORMAT, what, error);
-    if (!setup.silent && !MessageBoxA(nullptr, setup.messageText, "Setup", MB_OK | MB_ICONERROR)) {
+    formatText(setup.messageText, NO_WINDOW_FORMAT, why);
+    if (!setup.silent && !showSetupBox(setup.messageText, MB_ICONERROR)) {
         logEvent("No message box could be shown either: system error %lu", GetLastError());
     }
     return endBeforeStart(why);
@@ -45,9 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     // installation, its entry and the run journal.
     if (!takeRunMutex()) {
         setup.runOutcome = RUN_REFUSED;
-        if (!setup.silent && !MessageBoxA(nullptr, SETUP_BUSY_TEXT, "Setup", MB_OK | MB_ICONEXCLAMATION)) {
-            logEvent("No message box could be shown: system error %lu", GetLastError());
-        }
+        tellUserInBox(SETUP_BUSY_TEXT, MB_ICONEXCLAMATION);
         return endBeforeStart("another setup of the product or its uninstaller runs");
     }
     // A source directory that cannot be used ends the run before anything starts.
@@ -99,23 +97,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
 }
 
 LRESULT onMainWindowCreate(HWND window, UINT, WPARAM, LPARAM) {
-    if (setup.silent) {
-        systemDll::InitCommonControls();
-        setup.currentTimer = SetTimer(window, STEP_SILENT, STEP_PERIOD_MS, nullptr);
-        return 0;
+    // The silent run's window only carries the steps: it has no backdrop.
+    unsigned firstStep = STEP_SILENT;
+    if (!setup.silent) {
+        HDC dc = GetDC(window);
+        setup.screenWidth = GetDeviceCaps(dc, HORZRES);
+        setup.screenHeight = GetDeviceCaps(dc, VERTRES);
+        ReleaseDC(window, dc);
+        SetWindowPos(window, nullptr, 0, 0, setup.screenWidth, setup.screenHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        shortenSourceRoot(setup.sourceDir);
+        // The first paint needs the backdrop, titlePending and the font.
+        buildBackdrop(window);
+        setup.titlePending = 1;
+        setup.titleFont = createTitleFont();
+        firstStep = STEP_AGREEMENT;
     }
-    HDC dc = GetDC(window);
-    setup.screenWidth = GetDeviceCaps(dc, HORZRES);
-    setup.screenHeight = GetDeviceCaps(dc, VERTRES);
-    ReleaseDC(window, dc);
-    SetWindowPos(window, nullptr, 0, 0, setup.screenWidth, setup.screenHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     systemDll::InitCommonControls();
-    shortenSourceRoot(setup.sourceDir);
-    // The first paint needs the backdrop, titlePending and the font.
-    buildBackdrop(window);
-    setup.titlePending = 1;
-    setup.titleFont = createTitleFont();
-    setup.currentTimer = SetTimer(window, STEP_AGREEMENT, STEP_PERIOD_MS, nullptr);
+    setup.currentTimer = SetTimer(window, firstStep, STEP_PERIOD_MS, nullptr);
     return 0;
 }
 

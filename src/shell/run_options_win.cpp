@@ -7,6 +7,7 @@
 #include "install/manifest.h"
 #include "install/registration_details.h"
 #include "shell/handlers.h"
+#include "shell/startup_win.h"
 #include "state/exit_codes.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
@@ -31,18 +32,18 @@ int takeRunOptions(const char **arguments) {
             logSystem();
         } else if (!setup.silent) {
             formatText(setup.messageText, LOG_REFUSED_TEXT, setup.options.logPath);
-            MessageBoxA(nullptr, setup.messageText, "Setup", MB_OK | MB_ICONWARNING);
+            showSetupBox(setup.messageText, MB_ICONWARNING);
         }
     }
     logEvent("Options: %s", *arguments);
     if (!fine) {
         formatOptionFault(setup.messageText, sizeof setup.messageText, setup.options);
-        if (!setup.silent) MessageBoxA(nullptr, setup.messageText, "Setup", MB_OK | MB_ICONERROR);
+        if (!setup.silent) showSetupBox(setup.messageText, MB_ICONERROR);
         return endBeforeStart(setup.messageText);
     }
     if (setup.options.help) {
         // Asked for in so many words: the list is shown in the silent run too.
-        MessageBoxA(nullptr, OPTION_LIST_TEXT, "Setup", MB_OK | MB_ICONINFORMATION);
+        showSetupBox(OPTION_LIST_TEXT, MB_ICONINFORMATION);
         logEvent("The options were shown; exit code %d", EXIT_INSTALLED);
         return EXIT_INSTALLED;
     }
@@ -89,11 +90,14 @@ void startSilentRun() {
     armStep(STEP_SILENT_COPY, COPY_TICK_MS);
 }
 
-static void failSilentCopy() {
-    const DWORD error = GetLastError();
-    killCurrentStep();
+void logCopyFailure() {
     logEvent("The copy failed: from %s to %s, system error %lu", setup.copyFrom, setup.copyTo,
-             static_cast<unsigned long>(error));
+             static_cast<unsigned long>(GetLastError()));
+}
+
+static void failSilentCopy() {
+    logCopyFailure();
+    killCurrentStep();
     rollBackCopy();
     armStep(STEP_FAILED, STEP_PERIOD_MS);
 }

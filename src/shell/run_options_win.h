@@ -22,6 +22,9 @@ void startSilentRun();
 // One row per event of the repeating STEP_SILENT_COPY timer; after the last
 // one the copy's end and "Finnish".
 void silentCopyNext();
+// The log line of a copy that failed at the row copyFrom and copyTo name,
+// with the system's error as it stands.
+void logCopyFailure();
 
 // The ending: the exit code of the closing step (a refusal's, or the one its
 // ending gets), logged. Called once by the step sequencer and by the main

@@ -18,11 +18,16 @@
 
 static const char TOO_LONG_TEXT[] = "The source path is too long.";
 
+int showSetupBox(const char *text, UINT icon) { return MessageBoxA(nullptr, text, "Setup", MB_OK | icon); }
+
+void tellUserInBox(const char *text, UINT icon) {
+    if (!setup.silent && !showSetupBox(text, icon))
+        logEvent("No message box could be shown: system error %lu", GetLastError());
+}
+
 static void tellUser(const char *text) {
     logEvent("%s", text);
-    if (!setup.silent && !MessageBoxA(nullptr, text, "Setup", MB_OK | MB_ICONEXCLAMATION)) {
-        logEvent("No message box could be shown: system error %lu", GetLastError());
-    }
+    tellUserInBox(text, MB_ICONEXCLAMATION);
 }
 
 // The first medium file that folder lacks, as a path into missing; false

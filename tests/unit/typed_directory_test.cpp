@@ -79,6 +79,11 @@ TEST(TypedDirectory, ForwardSlashesAreReadAsSeparators) {
         EXPECT_STREQ(path, c.read) << c.typed;
         dropClosingSeparator(path);
         EXPECT_EQ(typedShape(path), c.shape) << c.typed;
+        // The pages read a typed directory in one call that takes both steps.
+        char read[64];
+        snprintf(read, sizeof read, "%s", c.typed);
+        EXPECT_EQ(readTypedShape(read), c.shape) << c.typed;
+        EXPECT_STREQ(read, path) << c.typed;
     }
     readSlashesAsSeparators(nullptr);
 }
