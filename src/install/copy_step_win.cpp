@@ -119,6 +119,14 @@ static void removePayloadFolder() {
     setup.payloadFolder[0] = 0;
 }
 
+// One ended setup's payload folder, unless it is a link. A frame of its own:
+// no frame of the setup is as large as a page of stack (SETUP.EXE is built
+// without stack probes).
+__attribute__((noinline)) static void removeEndedPayloadFolder(const char *tempDir, const char *name) {
+    char folder[COPY_PATH_SIZE];
+    if (formatText(folder, "%s%s", tempDir, name) && !isLinkEntry(folder)) removePayloadFiles(folder);
+}
+
 // The payload folders of setups that ended without removing them. A folder
 // of another name, of a running process, or that is a link stays.
 static void removeEndedPayloadFolders() {
@@ -133,9 +141,7 @@ static void removeEndedPayloadFolders() {
         uint32_t pid = 0;
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         if (!payloadFolderProcess(found.cFileName, &pid) || processRuns(pid)) continue;
-        char folder[COPY_PATH_SIZE];
-        if (!formatText(folder, "%s%s", tempDir, found.cFileName) || isLinkEntry(folder)) continue;
-        removePayloadFiles(folder);
+        removeEndedPayloadFolder(tempDir, found.cFileName);
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }

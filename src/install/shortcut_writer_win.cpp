@@ -75,18 +75,28 @@ static bool makeSpareFile(char (&spare)[COPY_PATH_SIZE], const char *folder, int
     return false;
 }
 
-ShortcutPlacement placeShortcut(int link, const char *folder, const char *targetPath) {
-    if (link < 0 || link >= SHORTCUT_COUNT) return SHORTCUT_FAILED;
-    const ShortcutRow &shortcut = shortcutRows[link];
-    const int row = shortcutTargetRows[link];
-    char linkPath[COPY_PATH_SIZE], spare[COPY_PATH_SIZE];
-    // The spare name is the folder's own only for a row of the installation directory.
-    if (manifestRowFolder(row) >= 0 || !joinDirect(linkPath, folder, shortcut.linkName)) return SHORTCUT_FAILED;
-    if (isLinkEntry(linkPath)) return SHORTCUT_REFUSED;
+// The link written under a spare name, then given its own. A frame of its
+// own: no frame of the setup is as large as a page of stack (SETUP.EXE is
+// built without stack probes).
+__attribute__((noinline)) static ShortcutPlacement placeUnderSpareName(const ShortcutRow &shortcut, int row,
+                                                                       const char *folder, const char *targetPath,
+                                                                       const char *linkPath) {
+    char spare[COPY_PATH_SIZE];
     if (!makeSpareFile(spare, folder, row)) return SHORTCUT_FAILED;
     const bool placed = !isLinkEntry(spare) && SUCCEEDED(writeShortcut(targetPath, spare, shortcut.description)) &&
                         giveSpareItsName(spare, linkPath);
     if (placed) return SHORTCUT_PLACED;
     if (!isLinkEntry(spare)) DeleteFileA(spare);
     return isLinkEntry(linkPath) ? SHORTCUT_REFUSED : SHORTCUT_FAILED;
+}
+
+ShortcutPlacement placeShortcut(int link, const char *folder, const char *targetPath) {
+    if (link < 0 || link >= SHORTCUT_COUNT) return SHORTCUT_FAILED;
+    const ShortcutRow &shortcut = shortcutRows[link];
+    const int row = shortcutTargetRows[link];
+    char linkPath[COPY_PATH_SIZE];
+    // The spare name is the folder's own only for a row of the installation directory.
+    if (manifestRowFolder(row) >= 0 || !joinDirect(linkPath, folder, shortcut.linkName)) return SHORTCUT_FAILED;
+    if (isLinkEntry(linkPath)) return SHORTCUT_REFUSED;
+    return placeUnderSpareName(shortcut, row, folder, targetPath, linkPath);
 }

@@ -26,6 +26,21 @@ static bool resolvedPath(const char *path, char *resolved, DWORD size) {
     return length > 0 && length < size;
 }
 
+// Each path is resolved in a frame of its own, so that no frame of the setup
+// is as large as a page of stack (SETUP.EXE is built without stack probes).
+__attribute__((noinline)) static bool folderResolvesAround(const char *resolved, const char *folder,
+                                                           const char *name) {
+    char resolvedFolder[COPY_PATH_SIZE];
+    return resolvedPath(folder, resolvedFolder, sizeof resolvedFolder) &&
+           resolvesInPlace(resolved, resolvedFolder, name);
+}
+
+// Whether path resolves to name in the resolved folder it is named in.
+__attribute__((noinline)) static bool resolvesAsNamed(const char *path, const char *folder, const char *name) {
+    char resolved[COPY_PATH_SIZE];
+    return resolvedPath(path, resolved, sizeof resolved) && folderResolvesAround(resolved, folder, name);
+}
+
 bool isLinkEntry(const char *path) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return !isGoneError(GetLastError());
@@ -37,8 +52,5 @@ bool isLinkEntry(const char *path) {
     if (!separator) return true;
     const char *name = path + (separator - folder) + 1;
     separator[separator == folder + 2 && folder[1] == ':' ? 1 : 0] = 0;  // C:\ keeps its "\"
-    char resolved[COPY_PATH_SIZE], resolvedFolder[COPY_PATH_SIZE];
-    if (!resolvedPath(path, resolved, sizeof resolved) || !resolvedPath(folder, resolvedFolder, sizeof resolvedFolder))
-        return true;
-    return !resolvesInPlace(resolved, resolvedFolder, name);
+    return !resolvesAsNamed(path, folder, name);
 }
