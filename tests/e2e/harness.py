@@ -156,6 +156,18 @@ def wine_exceptions(log_text):
     return found
 
 
+def x_errors(log_text):
+    """The X protocol errors in a Wine log, one line each: Xlib's own handler prints them and
+    then ends the process with code 1, windows and all."""
+    lines = log_text.splitlines()
+    found = []
+    for at, line in enumerate(lines):
+        if line.startswith("X Error of failed request"):
+            facts = [l.strip() for l in lines[at + 1:at + 3] if l.startswith("  ")]
+            found.append("; ".join([line.strip()] + facts))
+    return found
+
+
 def backtrace_pending(log_text):
     """Whether a fault's debugger has not yet written its whole backtrace into the log."""
     at = log_text.rfind("starting debugger")
@@ -514,9 +526,10 @@ class Session:
         # A persistent server in the foreground, so that its pid is ours to wait on.
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=self.log, stderr=self.log)
-        # The desktop and Wine's services start here, away from the driver's pipes.
+        # The desktop and Wine's services start here, away from the driver's pipes. The driver
+        # waits up to 120 s for the desktop's display and says so: the bound here is beyond that.
         subprocess.run(["wine", DRIVER, "warmup"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=self.log, timeout=60, check=True)
+                       stderr=self.log, timeout=150, check=True)
         self._driver = Driver(self.env, self.log)
 
     def wait_backtraces(self, timeout=60):
@@ -530,6 +543,17 @@ class Session:
             if not backtrace_pending(text) or time.monotonic() > deadline:
                 return text
             time.sleep(0.2)
+
+    def wine_log_faults(self):
+        """What the session's Wine log holds of processes that ended without a word (an X error,
+        an unhandled exception), for a message of a window that never came or went away."""
+        if not getattr(self, "log", None):
+            return ""
+        self.log.flush()
+        with open(self.log.name, "rb") as f:
+            text = f.read().decode("latin-1")
+        faults = x_errors(text) + wine_exceptions(text)
+        return "; the Wine log holds: %s" % " | ".join(faults) if faults else ""
 
     def _wine_down(self):
         if self._driver is not None:
@@ -760,8 +784,9 @@ class Session:
     def wait_window(self, cls=None, title=None, owner=None, timeout=10, exclude=()):
         w = self.find_window(cls, title, owner, timeout, exclude)
         if w is None:
-            raise E2EError("no window class=%r title=%r within %ss; open: %s" %
-                           (cls, title, timeout, self.windows()))
+            open_now = self.windows()
+            raise E2EError("no window class=%r title=%r within %ss; open: %s%s" %
+                           (cls, title, timeout, open_now, "" if open_now else self.wine_log_faults()))
         return w
 
     # A program's first window and each next page may be slow to come on a machine loaded by
