@@ -63,6 +63,11 @@ static void drawSpareNonce() { setup.spareNonce = spareNonceSource() & 0xFFFFFFu
 
 static bool nameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
+// Nothing at all stands at the name, not even a dangling link.
+static bool nameIsFree(const char *path) {
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGoneError(GetLastError());
+}
+
 static HANDLE openFile(const char *path, DWORD access, DWORD sharing, DWORD disposition, DWORD flags = 0) {
     return CreateFileA(path, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
@@ -117,9 +122,8 @@ static void removePayloadFolder() {
 // The payload folders of setups that ended without removing them. A folder
 // of another name, of a running process, or that is a link stays.
 static void removeEndedPayloadFolders() {
-    char tempDir[MAX_PATH + 1] = {};
-    const DWORD tempLength = GetTempPathA(sizeof tempDir, tempDir);
-    if (tempLength == 0 || tempLength >= sizeof tempDir) return;
+    char tempDir[TEMP_DIRECTORY_SIZE];
+    if (!readTempDirectory(tempDir)) return;
     char pattern[COPY_PATH_SIZE];
     if (!formatText(pattern, "%s%s*", tempDir, PAYLOAD_FOLDER_PREFIX)) return;
     WIN32_FIND_DATAA found;
@@ -170,37 +174,34 @@ static bool measureFile(const char *path, uint32_t *size, uint32_t *crc) {
     return read;
 }
 
-static bool fileHoldsBytes(const char *path, uint32_t size, uint32_t crc) {
-    uint32_t measuredSize = 0, measuredCrc = 0;
-    return isPlainFile(path) && measureFile(path, &measuredSize, &measuredCrc) && measuredSize == size &&
-           measuredCrc == crc;
-}
-
 // What a file at path is to a roll-back: missing, the recorded bytes,
 // other bytes (not the run's any more), or not readable now (in use).
 enum FileStanding { FILE_MISSING, FILE_RECORDED, FILE_OTHER, FILE_UNREADABLE };
 static FileStanding fileStanding(const char *path, uint32_t size, uint32_t crc) {
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && isGoneError(GetLastError())) return FILE_MISSING;
+    if (nameIsFree(path)) return FILE_MISSING;
     if (!isPlainFile(path)) return FILE_OTHER;
     uint32_t measuredSize = 0, measuredCrc = 0;
     if (!measureFile(path, &measuredSize, &measuredCrc)) return FILE_UNREADABLE;
     return measuredSize == size && measuredCrc == crc ? FILE_RECORDED : FILE_OTHER;
 }
 
-// Whether the journal names path as a file placed by this run or the ended run it continues.
-static bool journalPlaced(const char *path) {
+static bool fileHoldsBytes(const char *path, uint32_t size, uint32_t crc) {
+    return fileStanding(path, size, crc) == FILE_RECORDED;
+}
+
+// Whether the journal holds an entry of the kind, naming path (any path when null).
+static bool journalNames(uint8_t kind, const char *path) {
     for (int place = 0; place < journalLength(); ++place) {
         const JournalEntry &entry = journalEntryAt(place);
-        if (entry.kind == JOURNAL_PLACED && samePath(entry.path, path)) return true;
+        if (entry.kind == kind && (!path || samePath(entry.path, path))) return true;
     }
     return false;
 }
 
-static bool journalComplete() {
-    for (int place = 0; place < journalLength(); ++place)
-        if (journalEntryAt(place).kind == JOURNAL_COMPLETE) return true;
-    return false;
-}
+// Whether the journal names path as a file placed by this run or the ended run it continues.
+static bool journalPlaced(const char *path) { return journalNames(JOURNAL_PLACED, path); }
+
+static bool journalComplete() { return journalNames(JOURNAL_COMPLETE, nullptr); }
 
 // What a complete run leaves aside goes: each backup still holding the bytes
 // it was recorded with, and the temporary files. Then the journal goes.
@@ -277,35 +278,30 @@ static bool liesInFolder(const char *path, const char *folder) {
 static bool undoJournal(char *unremoved, size_t size) {
     static JournalEntry kept[JOURNAL_ENTRY_LIMIT];
     static bool undone[JOURNAL_ENTRY_LIMIT];
-    int keptCount = 0;
     const int count = journalLength();
     for (int place = count - 1; place >= 0; --place) undone[place] = undoEntry(journalEntryAt(place), unremoved, size);
     for (int place = count - 1; place >= 0; --place) {
         const JournalEntry &entry = journalEntryAt(place);
-        if (undone[place]) continue;
-        if (entry.kind == JOURNAL_FOLDER) {
-            // A folder that holds only other people's files is theirs now; one
-            // that holds a kept file of the run is undone with that file later.
-            bool holdsKept = false;
-            for (int other = 0; other < count && !holdsKept; ++other)
-                holdsKept = !undone[other] && journalEntryAt(other).kind != JOURNAL_FOLDER &&
-                            liesInFolder(journalEntryAt(other).path, entry.path);
-            if (!holdsKept) continue;
-        }
-        kept[keptCount++] = entry;
+        if (undone[place] || entry.kind != JOURNAL_FOLDER) continue;
+        // A folder that holds only other people's files is theirs now; one
+        // that holds a kept file of the run is undone with that file later.
+        bool holdsKept = false;
+        for (int other = 0; other < count && !holdsKept; ++other)
+            holdsKept = !undone[other] && journalEntryAt(other).kind != JOURNAL_FOLDER &&
+                        liesInFolder(journalEntryAt(other).path, entry.path);
+        undone[place] = !holdsKept;
     }
-    // The run's own entry stays first in front of what is kept.
-    if (keptCount > 0 && journalEntryAt(0).kind == JOURNAL_RUN) kept[keptCount++] = journalEntryAt(0);
-    if (keptCount == 0) {
+    // What is kept is written back in its first order, the run's own entry
+    // first in front of it.
+    const int runFirst = count > 0 && journalEntryAt(0).kind == JOURNAL_RUN ? 1 : 0;
+    int keptCount = runFirst;
+    for (int place = 0; place < count; ++place)
+        if (!undone[place]) kept[keptCount++] = journalEntryAt(place);
+    if (keptCount == runFirst) {
         removeJournal();
         return true;
     }
-    // Written back in their first order: kept holds them last first.
-    for (int low = 0, high = keptCount - 1; low < high; ++low, --high) {
-        const JournalEntry swapped = kept[low];
-        kept[low] = kept[high];
-        kept[high] = swapped;
-    }
+    if (runFirst) kept[0] = journalEntryAt(0);
     rewriteJournal(kept, keptCount);
     return false;
 }
@@ -354,7 +350,8 @@ void beginCopy() {
 // ---- one row ---------------------------------------------------------------
 
 static bool fileSizeIs(HANDLE file, DWORD size) {
-    return SetFilePointer(file, 0, nullptr, FILE_CURRENT) == size && GetFileSize(file, nullptr) == size;
+    // Written up to size, and the file's end is there too.
+    return SetFilePointer(file, 0, nullptr, FILE_CURRENT) == size && SetFilePointer(file, 0, nullptr, FILE_END) == size;
 }
 
 // Writes the row's payload resource to a file that is made new at path, in
@@ -381,16 +378,15 @@ static bool extractPayload(int row) {
     if (!manifestResourceName(name, sizeof name, row)) return false;
     HRSRC resource = FindResourceA(setup.instance, name, RT_RCDATA);
     if (!resource) return false;
-    HMODULE module = GetModuleHandleA(nullptr);
-    HGLOBAL loaded = LoadResource(module, resource);
+    HGLOBAL loaded = LoadResource(setup.instance, resource);
     if (!loaded) return false;
     const void *bytes = LockResource(loaded);
     if (!bytes) return false;
-    const DWORD size = SizeofResource(module, resource);
+    const DWORD size = SizeofResource(setup.instance, resource);
     if (!isLinkEntry(setup.copyFrom)) DeleteFileA(setup.copyFrom);
     if (writePayloadFile(setup.copyFrom, bytes, size)) return true;
 
-    char tempPath[COPY_PATH_SIZE] = {};
+    char tempPath[COPY_PATH_SIZE];
     if (!makePayloadFolder() || !manifestSourcePath(tempPath, sizeof tempPath, setup.payloadFolder, row)) return false;
     if (!writePayloadFile(tempPath, bytes, size)) return false;  // the report names the medium's path
     std::memset(setup.copyFrom, 0, sizeof setup.copyFrom);
@@ -466,22 +462,9 @@ static bool copyRow(int row) {
 // Reads the row's temporary file back: it must hold exactly the bytes the
 // manifest records for the row.
 static bool placedBytesMatch(int row) {
-    static unsigned char readBack[64 * 1024];
-    HANDLE file = openFile(setup.copyTemporary, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    uint32_t crc = CRC32_START;
-    uint32_t total = 0;
-    bool read = true;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, readBack, sizeof readBack, &got, nullptr)) read = false;
-        if (!read || got == 0) break;
-        crc = crc32Update(crc, readBack, got);
-        total += got;
-        if (total > placedBytes[row].size) break;
-    }
-    CloseHandle(file);
-    return read && total == placedBytes[row].size && crc == placedBytes[row].crc32;
+    uint32_t size = 0, crc = 0;
+    return measureFile(setup.copyTemporary, &size, &crc) && size == placedBytes[row].size &&
+           crc == placedBytes[row].crc32;
 }
 
 // The earlier file of the row's name is renamed aside to its backup name (a
@@ -504,8 +487,7 @@ static bool keepEarlierFile(int row) {
         if (!manifestSparePath(backup, sizeof backup, setup.installDir, row, setup.spareNonce, SPARE_BACKUP)) return false;
         // A backup name that is taken is not renamed onto; a rename that
         // finds the name taken after all (a dangling link) tries another.
-        const bool taken = GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError());
-        if (!taken) {
+        if (nameIsFree(backup)) {
             if (!appendJournalPath(JOURNAL_ASIDE, setup.copyTo, backup, size, crc)) return false;
             if (MoveFileA(setup.copyTo, backup)) {
                 logEvent("Kept the earlier %s as %s", setup.copyTo, backup);
@@ -525,15 +507,12 @@ static bool journalPlacedRow(int row) {
     return appendJournalPath(JOURNAL_PLACED, setup.copyTo, "", placedBytes[row].size, placedBytes[row].crc32);
 }
 
-// The checked file takes the row's name. The NT family replaces a file still
-// at the name in one step (MoveFileExA through the loader's table); the 95
-// family has no replacing rename, so such a file is deleted first, and its
-// backup makes the gap harmless.
-static bool giveTemporaryItsName() {
+// The replacing rename is MoveFileExA through the loader's table.
+bool giveSpareItsName(const char *spare, const char *path) {
     if (!isWindows95Family(GetVersion()))
-        return systemDll::MoveFileExA(setup.copyTemporary, setup.copyTo, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!isLinkEntry(setup.copyTo) && !DeleteFileA(setup.copyTo) && !isGoneError(GetLastError())) return false;
-    return MoveFileA(setup.copyTemporary, setup.copyTo) != FALSE;
+        return systemDll::MoveFileExA(spare, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!isLinkEntry(path) && !DeleteFileA(path) && !isGoneError(GetLastError())) return false;
+    return MoveFileA(spare, path) != FALSE;
 }
 
 // The row's folder (a subfolder; installDir itself was chosen by the user)
@@ -560,7 +539,8 @@ bool placeCopyRow(int row) {
     }
     bool placed = rowIsExpanded(row) ? expandRow(row) : copyRow(row);
     if (placed) clearReadOnly(setup.copyTemporary);
-    placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && journalPlacedRow(row) && giveTemporaryItsName();
+    placed = placed && placedBytesMatch(row) && keepEarlierFile(row) && journalPlacedRow(row) &&
+             giveSpareItsName(setup.copyTemporary, setup.copyTo);
     if (placed) {
         setup.rowPlaced[row] = 1;
         logEvent("Placed %s (%lu bytes, CRC-32 %08x)", setup.copyTo, static_cast<unsigned long>(placedBytes[row].size),
@@ -623,17 +603,13 @@ void rollBackCopy() {
 }
 
 bool keepEarlierLink(const char *linkPath, const char *folder, int row) {
-    if (!isPlainFile(linkPath)) return true;
-    for (int place = 0; place < journalLength(); ++place) {
-        const JournalEntry &entry = journalEntryAt(place);
-        if (entry.kind == JOURNAL_LINK && samePath(entry.path, linkPath)) return true;
-    }
+    if (!isPlainFile(linkPath) || journalNames(JOURNAL_LINK, linkPath)) return true;
     uint32_t size = 0, crc = 0;
     if (!measureFile(linkPath, &size, &crc)) return false;
     for (int attempt = 0; attempt < SPARE_ATTEMPTS; ++attempt) {
         char backup[COPY_PATH_SIZE];
         if (!manifestSparePath(backup, sizeof backup, folder, row, spareNonceSource(), SPARE_BACKUP)) return false;
-        if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES || !isGoneError(GetLastError())) continue;
+        if (!nameIsFree(backup)) continue;
         if (!appendJournalPath(JOURNAL_ASIDE, linkPath, backup, size, crc)) return false;
         if (MoveFileA(linkPath, backup)) {
             logEvent("Kept the earlier %s as %s", linkPath, backup);

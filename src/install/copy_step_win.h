@@ -43,6 +43,11 @@ void rollBackCopy();
 // False when the earlier file cannot be kept (it is held open, say): the link
 // must not be written.
 bool keepEarlierLink(const char *linkPath, const char *folder, int row);
+// A spare file the run made takes the name at path. The NT family replaces
+// a file still at the name in one step; the 95 family has no replacing
+// rename, so such a file is deleted first (never a link: the delete would
+// reach what it points at), and its backup makes the gap harmless.
+bool giveSpareItsName(const char *spare, const char *path);
 // The run is complete: the backups of the replaced files go. The shortcut
 // page calls it once everything is written; afterwards a roll-back has
 // nothing left to undo.

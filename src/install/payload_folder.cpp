@@ -12,12 +12,13 @@ bool payloadFolderProcess(const char *name, uint32_t *pid) {
     const size_t prefixLength = sizeof PAYLOAD_FOLDER_PREFIX - 1;
     if (std::strncmp(name, PAYLOAD_FOLDER_PREFIX, prefixLength) != 0) return false;
     const char *at = name + prefixLength;
-    uint64_t numbers[2] = {0, 0};
+    uint32_t numbers[2] = {0, 0};
     for (int part = 0; part < 2; ++part) {
         const char *digits = at;
         while (*at >= '0' && *at <= '9') {
-            numbers[part] = numbers[part] * 10 + uint64_t(*at - '0');
-            if (numbers[part] > 0xFFFFFFFFu) return false;
+            const uint32_t digit = uint32_t(*at - '0');
+            if (numbers[part] > (0xFFFFFFFFu - digit) / 10) return false;
+            numbers[part] = numbers[part] * 10 + digit;
             ++at;
         }
         const size_t count = size_t(at - digits);

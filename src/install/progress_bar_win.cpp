@@ -5,6 +5,7 @@
 #include "install/progress_bar.h"
 #include "install/progress_bar_win.h"
 #include "state/setup_state.h"
+#include "state/text.h"
 
 static constexpr COLORREF BAR_BLUE = 0x00FF0000;
 static constexpr COLORREF PERCENT_WHITE = 0x00FFFFFF;
@@ -35,7 +36,7 @@ void advanceProgressBar() {
     UpdateWindow(setup.progressStatic);
     SetBkMode(bar.barDc, TRANSPARENT);
     SetTextColor(bar.barDc, PERCENT_WHITE);
-    const int length = lstrlenA(bar.count.percentText);
+    const int length = int(textLength(bar.count.percentText));
     SIZE extent = {};
     GetTextExtentPoint32A(bar.barDc, bar.count.percentText, length, &extent);
     TextOutA(bar.barDc, percentTextLeft(bar.count.barWidth, extent.cx), 1, bar.count.percentText, length);

@@ -13,6 +13,7 @@
 #include "state/registry_bytes_win.h"
 #include "state/registry_text_win.h"
 #include "state/setup_state.h"
+#include "state/text.h"
 
 // The bytes of the manifest's files in installDir; a file that is missing counts nothing.
 static uint64_t installedBytes(const char *installDir) {
@@ -54,7 +55,7 @@ bool writeUninstallDetails(HKEY base, const char *installDir) {
             result = RegSetValueExA(key, row.name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number), sizeof number);
         } else if (buildDetailText(text, sizeof text, row.data, installDir)) {
             result = RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
-                                    static_cast<DWORD>(lstrlenA(text) + 1));
+                                    static_cast<DWORD>(textLength(text) + 1));
         } else {
             result = ERROR_INSUFFICIENT_BUFFER;
         }

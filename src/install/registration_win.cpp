@@ -10,6 +10,7 @@
 #include "state/path_join.h"
 #include "state/setup_log.h"
 #include "state/setup_state.h"
+#include "state/text.h"
 
 // Sets every value of one entry on its open key. True when all were set; a
 // value that fails does not stop the ones after it.
@@ -22,7 +23,7 @@ static bool setEntryValues(HKEY key, RegistryKey entry) {
             allSet = false;
             continue;
         }
-        DWORD size = static_cast<DWORD>(lstrlenA(text) + 1);
+        DWORD size = static_cast<DWORD>(textLength(text) + 1);
         const bool set =
             RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), size) == ERROR_SUCCESS;
         logEvent("Registry value %s = %s%s", row.name, text, set ? "" : " (NOT written)");

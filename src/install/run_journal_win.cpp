@@ -18,17 +18,31 @@ bool damaged;
 bool keyStale;  // the key holds a damaged journal that this run has not yet replaced
 unsigned appends;
 
-HKEY openJournalKey(bool create) {
+// A key under HKEY_LOCAL_MACHINE, made when missing; null when it cannot be.
+HKEY createKey(const char *path, REGSAM access) {
     HKEY key = nullptr;
-    if (create) {
-        char noClass[] = "";
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, journalKeyPath, 0, noClass, REG_OPTION_NON_VOLATILE,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return nullptr;
-        return key;
-    }
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, journalKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return nullptr;
+    char noClass[] = "";
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, noClass, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return nullptr;
     return key;
+}
+
+HKEY openKey(const char *path, REGSAM access) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &key) != ERROR_SUCCESS) return nullptr;
+    return key;
+}
+
+HKEY openJournalKey(bool create) {
+    return create ? createKey(journalKeyPath, KEY_QUERY_VALUE | KEY_SET_VALUE)
+                  : openKey(journalKeyPath, KEY_QUERY_VALUE);
+}
+
+// Deletes a key that holds values only, which every family does in one call.
+void removeKey(const char *path) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+    RegFlushKey(HKEY_LOCAL_MACHINE);
 }
 
 bool writeEntry(HKEY key, int place, const JournalEntry &entry) {
@@ -98,18 +112,14 @@ bool appendJournalPath(uint8_t kind, const char *path, const char *other, uint32
     static JournalEntry entry;
     std::memset(&entry, 0, sizeof entry);
     entry.kind = kind;
-    if (lstrlenA(path) >= int(sizeof entry.path) || lstrlenA(other) >= int(sizeof entry.other)) return false;
-    lstrcpynA(entry.path, path, sizeof entry.path);
-    lstrcpynA(entry.other, other, sizeof entry.other);
+    if (!copyText(entry.path, path) || !copyText(entry.other, other)) return false;
     entry.size = size;
     entry.crc = crc;
     return appendJournal(entry);
 }
 
 void removeJournal() {
-    // The key holds values only, so every family deletes it in one call.
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, journalKeyPath);
-    RegFlushKey(HKEY_LOCAL_MACHINE);
+    removeKey(journalKeyPath);
     length = 0;
 }
 
@@ -183,25 +193,7 @@ void clearValues(HKEY key) {
     }
 }
 
-HKEY createKey(const char *path) {
-    HKEY key = nullptr;
-    char noClass[] = "";
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
-}
-
-HKEY openKey(const char *path, REGSAM access) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &key) != ERROR_SUCCESS) return nullptr;
-    return key;
-}
-
-void removeSavedKey(const char *path) {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
-    RegFlushKey(HKEY_LOCAL_MACHINE);
-}
+void removeSavedKey(const char *path) { removeKey(path); }
 
 // A saved key's path that no entry of the journal names yet.
 bool freeSavedPath(char (&dest)[JOURNAL_PATH_SIZE]) {
@@ -230,7 +222,7 @@ bool journalKeyChange(const char *keyPath) {
     }
     if (!existed) return true;
     removeSavedKey(savedPath);
-    HKEY saved = createKey(savedPath);
+    HKEY saved = createKey(savedPath, KEY_ALL_ACCESS);
     bool whole = saved && copyValues(live, saved, false);
     static const BYTE one[] = {1};
     whole = whole && RegSetValueExA(saved, SAVED_WHOLE_VALUE, 0, REG_BINARY, one, sizeof one) == ERROR_SUCCESS &&
@@ -247,8 +239,7 @@ bool journalKeyChange(const char *keyPath) {
 void undoKeyChange(const JournalEntry &entry) {
     if (entry.size == 0) {
         // The run made the key: it goes (it holds values only).
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, entry.path);
-        RegFlushKey(HKEY_LOCAL_MACHINE);
+        removeKey(entry.path);
         removeSavedKey(entry.other);
         return;
     }
@@ -257,7 +248,7 @@ void undoKeyChange(const JournalEntry &entry) {
                                     ERROR_SUCCESS;
     // A copy that is not whole: the run was ended before it wrote the key.
     if (whole) {
-        HKEY live = createKey(entry.path);
+        HKEY live = createKey(entry.path, KEY_ALL_ACCESS);
         if (live) {
             clearValues(live);
             copyValues(saved, live, true);

@@ -10,11 +10,9 @@
 #include "install/run_journal_win.h"
 #include "install/shortcut_table.h"
 #include "state/constants.h"
-#include "state/file_gone_win.h"
 #include "state/link_check_win.h"
 #include "state/path_join.h"
 #include "state/system_dlls_win.h"
-#include "state/windows_family.h"
 
 HRESULT failedCallStatus(DWORD lastError) {
     // HRESULT_FROM_WIN32(0) is S_OK: a call that failed without saying why
@@ -75,15 +73,6 @@ static bool makeSpareFile(char (&spare)[COPY_PATH_SIZE], const char *folder, int
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
     }
     return false;
-}
-
-// The spare file takes the link's name; on the 95 family a plain file at the
-// name goes first (never a link: the delete would reach what it points at).
-static bool giveSpareItsName(const char *spare, const char *linkPath) {
-    if (!isWindows95Family(GetVersion()))
-        return systemDll::MoveFileExA(spare, linkPath, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (isLinkEntry(linkPath) || (!DeleteFileA(linkPath) && !isGoneError(GetLastError()))) return false;
-    return MoveFileA(spare, linkPath) != FALSE;
 }
 
 ShortcutPlacement placeShortcut(int link, const char *folder, const char *targetPath) {

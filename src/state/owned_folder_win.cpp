@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "state/lead_bytes.h"
 #include "state/path_join.h"
 #include "state/registry_text_win.h"
@@ -41,7 +43,8 @@ void add(SystemFolderList &list, SystemFolderKind kind, const char *path) {
 // (before the 4.71 shell) or not know the number (CSIDL_PROGRAM_FILES before
 // the 5.0 shell): the other sources stand in.
 void addShellFolder(SystemFolderList &list, SystemFolderKind kind, int csidl) {
-    char path[MAX_PATH] = "";
+    char path[MAX_PATH];
+    path[0] = 0;
     if (systemDll::SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE)) add(list, kind, path);
 }
 
@@ -187,7 +190,7 @@ bool spellFolder(const char *dir, FolderSpellings &spellings) {
     spellings.shortForm[0] = 0;
     if (!dir || !canonicalPath(dir, spellings.canonical, sizeof spellings.canonical)) return false;
     if (!shortPath(spellings.canonical, spellings.shortForm, sizeof spellings.shortForm) ||
-        lstrcmpA(spellings.shortForm, spellings.canonical) == 0)
+        std::strcmp(spellings.shortForm, spellings.canonical) == 0)
         spellings.shortForm[0] = 0;
     return true;
 }

@@ -43,7 +43,7 @@ static char *valueBuffer(SetupOptions *options, int name, size_t *size) {
 
 // The first fault is the one reported, with its word as it was written.
 static void noteFault(SetupOptions *options, OptionFault fault, const char *word, size_t length) {
-    if (options->fault != OPTION_FINE) return;
+    if (fault == OPTION_FINE || options->fault != OPTION_FINE) return;
     options->fault = fault;
     const size_t room = OPTION_WORD_SIZE - 1;
     if (length <= room) {
@@ -53,57 +53,37 @@ static void noteFault(SetupOptions *options, OptionFault fault, const char *word
     }
 }
 
-// One word without its quotes: its name (after the "/") up to "=", and the value after it.
-static void readWord(SetupOptions *options, bool (&seen)[NAME_COUNT], const char *word, size_t length) {
+// One word without its quotes: its name (after the "/") up to "=", and the
+// value after it. Answers the word's fault, OPTION_FINE when it has none.
+static OptionFault readWord(SetupOptions *options, bool (&seen)[NAME_COUNT], const char *word, size_t length) {
     static char bare[PATH_SIZE + OPTION_WORD_SIZE];
     size_t bareLength = 0;
     for (size_t at = 0; at < length; ++at) {
         if (word[at] == '"') continue;
-        if (bareLength + 1 >= sizeof bare) {
-            noteFault(options, OPTION_VALUE_TOO_LONG, word, length);
-            return;
-        }
+        if (bareLength + 1 >= sizeof bare) return OPTION_VALUE_TOO_LONG;
         bare[bareLength++] = word[at];
     }
     bare[bareLength] = 0;
-    if (bare[0] != '/') {
-        noteFault(options, OPTION_NOT_AN_OPTION, word, length);
-        return;
-    }
+    if (bare[0] != '/') return OPTION_NOT_AN_OPTION;
     const char *equals = strchr(bare, '=');
     const size_t nameLength = equals ? size_t(equals - bare - 1) : bareLength - 1;
     int name = 0;
     while (name < NAME_COUNT && !sameName(bare + 1, nameLength, knownOptions[name].name)) ++name;
-    if (name == NAME_COUNT) {
-        noteFault(options, OPTION_UNKNOWN, word, length);
-        return;
-    }
-    if (seen[name]) {
-        noteFault(options, OPTION_REPEATED, word, length);
-        return;
-    }
+    if (name == NAME_COUNT) return OPTION_UNKNOWN;
+    if (seen[name]) return OPTION_REPEATED;
     seen[name] = true;
     const KnownOption &known = knownOptions[name];
     if (!known.takesValue) {
-        if (equals) {
-            noteFault(options, OPTION_TAKES_NO_VALUE, word, length);
-            return;
-        }
+        if (equals) return OPTION_TAKES_NO_VALUE;
         if (name == NAME_SILENT) options->silent = true;
         if (name == NAME_HELP) options->help = true;
-        return;
+        return OPTION_FINE;
     }
-    if (!equals) {
-        noteFault(options, OPTION_NEEDS_VALUE, word, length);
-        return;
-    }
-    if (!equals[1]) {
-        noteFault(options, OPTION_EMPTY_VALUE, word, length);
-        return;
-    }
+    if (!equals) return OPTION_NEEDS_VALUE;
+    if (!equals[1]) return OPTION_EMPTY_VALUE;
     size_t size = 0;
     char *value = valueBuffer(options, name, &size);
-    if (!copyTextTo(value, size, equals + 1)) noteFault(options, OPTION_VALUE_TOO_LONG, word, length);
+    return copyTextTo(value, size, equals + 1) ? OPTION_FINE : OPTION_VALUE_TOO_LONG;
 }
 
 bool readOptions(const char *arguments, SetupOptions *options) {
@@ -126,7 +106,7 @@ bool readOptions(const char *arguments, SetupOptions *options) {
             noteFault(options, OPTION_UNCLOSED_QUOTE, start, size_t(at - start));
             break;
         }
-        readWord(options, seen, start, size_t(at - start));
+        noteFault(options, readWord(options, seen, start, size_t(at - start)), start, size_t(at - start));
     }
     return options->fault == OPTION_FINE;
 }

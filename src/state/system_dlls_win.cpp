@@ -2,6 +2,8 @@
 // load by full path from the system directory and the first-call stand-ins.
 #include "state/system_dlls_win.h"
 
+#include <cstring>
+
 #include "state/path_join.h"
 
 namespace {
@@ -28,7 +30,7 @@ const char functionNames[] =
 
 // The name at a slot of one of the lists above.
 const char *nameAt(const char *names, int slot) {
-    while (slot-- > 0) names += lstrlenA(names) + 1;
+    while (slot-- > 0) names += std::strlen(names) + 1;
     return names;
 }
 
@@ -106,7 +108,7 @@ bool switchedMissing(const char *name) {
         int length = 0;
         while (at + length < LOADER_SWITCH_SIZE && loaderSwitch[at + length] && loaderSwitch[at + length] != ' ')
             ++length;
-        if (length > 0 && lstrlenA(name) == length) {
+        if (length > 0 && std::strlen(name) == size_t(length)) {
             bool same = true;
             for (int i = 0; i < length && same; ++i) same = loaderSwitch[at + i] == name[i];
             if (same) return true;

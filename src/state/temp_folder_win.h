@@ -11,3 +11,8 @@
 // known, the path does not fit, a name cannot be made for another reason than
 // being taken, or 100 names are all taken.
 bool makeFreshTempFolder(char *dest, size_t size, const char *prefix);
+
+// The temporary directory as the system names it, with its closing "\";
+// false, dir emptied, when it is not known or longer than MAX_PATH.
+constexpr size_t TEMP_DIRECTORY_SIZE = 261;  // MAX_PATH + 1
+bool readTempDirectory(char (&dir)[TEMP_DIRECTORY_SIZE]);

@@ -213,8 +213,22 @@ sample_name=$(sed -n 's/^name *= *\([^#]*[^# ]\).*/\1/p' "$root/tools/sample/pro
 f=$(copy_of renamed); sed -i 's/^name = .*/name = Tessel/' "$f/product.ini"
 if vendor_make PRODUCT="$f" >"$work/build.log" 2>&1; then
     # Every text of SETUP.EXE: its narrow strings and the wide ones of its resources (dialogs,
-    # string table, version resource).
-    { strings -a -n 3 "$dist/SETUP.EXE"; strings -a -n 3 -e l "$dist/SETUP.EXE"; } >"$work/strings"
+    # string table, version resource). The payload resources are the product's files packed,
+    # whose bytes hold pieces of file names cut wherever the packer's flag bytes fall: they are
+    # blanked first (the uninstaller among them is searched whole below), and each must be there.
+    python3 - "$dist/SETUP.EXE" "$tree/gen/payload" >"$work/setup-texts" <<'EOF_PY' ||
+import os, sys
+image = bytearray(open(sys.argv[1], "rb").read())
+for name in sorted(os.listdir(sys.argv[2])):
+    data = open(os.path.join(sys.argv[2], name), "rb").read()
+    at = image.find(data)
+    if at < 0:
+        sys.exit("SETUP.EXE does not carry the payload file " + name)
+    image[at:at + len(data)] = bytes(len(data))
+sys.stdout.buffer.write(image)
+EOF_PY
+        fail "SETUP.EXE named Tessel: its payload resources could not be blanked"
+    { strings -a -n 3 "$work/setup-texts"; strings -a -n 3 -e l "$work/setup-texts"; } >"$work/strings"
     sed -E 's/quelt\.(exe?|kbm?|cfg?|ex_|kb_|cf_)//Ig' "$work/strings" | grep -i -- "$sample_name" >"$work/left" &&
         fail "SETUP.EXE named Tessel still holds '$sample_name' in: $(sort -u "$work/left" | head -n 10)"
     for text in "Tessel - Setup" "Tessel software was successfully installed" 'Uninstall\Tessel' '\Tessel.lnk' \
