@@ -64,6 +64,9 @@ side_by_side() {
     # the build tree: listed once here, so that three suites starting at once do not write and
     # read that file together.
     { ctest --test-dir build/native -N && ctest --test-dir build/win -N; } >>"$log/side-build.log" 2>&1
+    # The Wine template too is made once here, not by the three suites at the same moment.
+    bash -c 'source scripts/wine-env.sh && wine_template' >>"$log/side-build.log" 2>&1 ||
+        { echo "side by side: the Wine template did not boot ($log/side-build.log)"; return 1; }
     export -f side_suite
     export cores jobs log
     for i in 1 2 3; do

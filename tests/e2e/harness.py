@@ -14,12 +14,14 @@ build/win/tests/e2e/qdrive.exe), WINE_TEMPLATE (the booted template prefix, defa
 build/wine-template), QUELT_ARTIFACTS (default artifacts/), QUELT_GEN (the generated folder of the
 build that made the medium, default build/win/gen: the staged files and the product's figures),
 QUELT_PREFIX_LOG (a file that gets one JSON line per session: the bytes and seconds its prefix took
-to make).
+to make), QUELT_WINEDEBUG (Wine's debug channels in the sessions, default fixme-all: Wine's errors
+in each session's log).
 """
 import collections
 import errno
 import json
 import os
+import re
 import selectors
 import shutil
 import struct
@@ -123,22 +125,88 @@ def unescape(text):
     return "".join(out)
 
 
+def wine_exceptions(log_text):
+    """What the Wine log tells of each unhandled exception: the fault, the process and thread it
+    stopped, and the first frames of its backtrace (winedbg writes them into the log)."""
+    lines = log_text.splitlines()
+    found = []
+    for at, line in enumerate(lines):
+        if not line.startswith("wine: Unhandled") and not line.startswith("wine: Call from"):
+            continue
+        told = line[len("wine: "):].split(", starting debugger")[0]
+        frames, process, thread = [], None, None
+        for later in lines[at + 1:]:
+            if later.startswith("wine: Unhandled"):
+                break
+            frame = re.match(r"^\s*(=>)?\s*\d+ 0x[0-9a-f]+ (.*)$", later)
+            if frame and len(frames) < 4:
+                frames.append(frame.group(2).split(" (0x")[0].strip())
+            owner = re.match(r"^([0-9a-f]{8}) (.*)$", later)
+            if owner:
+                process = owner.group(2).strip()
+            if "<==" in later and process:
+                thread = process
+            if later.startswith("System information:"):
+                break
+        if thread:
+            told += " in %s" % thread
+        if frames:
+            told += "; backtrace: %s" % " | ".join(frames)
+        found.append(told)
+    return found
+
+
+def x_errors(log_text):
+    """The X protocol errors in a Wine log, one line each: Xlib's own handler prints them and
+    then ends the process with code 1, windows and all."""
+    lines = log_text.splitlines()
+    found = []
+    for at, line in enumerate(lines):
+        if line.startswith("X Error of failed request"):
+            facts = [l.strip() for l in lines[at + 1:at + 3] if l.startswith("  ")]
+            found.append("; ".join([line.strip()] + facts))
+    return found
+
+
+def backtrace_pending(log_text):
+    """Whether a fault's debugger has not yet written its whole backtrace into the log."""
+    at = log_text.rfind("starting debugger")
+    return at >= 0 and "System information:" not in log_text[at:]
+
+
 def hx(hwnd):
     return "0x%08X" % hwnd
 
 
 def wine_env(prefix, home, display=None):
     env = dict(os.environ)
-    env.update(WINEARCH="win32", WINEPREFIX=prefix, HOME=home, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"),
+    # Wine's own errors go into the session's log (what a program that ended without a word met:
+    # no display, a DLL that would not load); QUELT_WINEDEBUG sets other channels.
+    env.update(WINEARCH="win32", WINEPREFIX=prefix, HOME=home, WINEDEBUG=os.environ.get("QUELT_WINEDEBUG", "fixme-all"),
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     if display is not None:
         env["DISPLAY"] = display
     return env
 
 
+def _template_form():
+    """The form a booted template must have (WINE_TEMPLATE_FORM of scripts/wine-env.sh)."""
+    with open(os.path.join(ROOT, "scripts", "wine-env.sh")) as f:
+        for line in f:
+            if line.startswith("WINE_TEMPLATE_FORM="):
+                return line.split("=", 1)[1].strip().strip('"')
+    return None
+
+
 def ensure_template():
-    """Boots the template prefix once (scripts/wine-env.sh wine_template)."""
-    if not os.path.exists(os.path.join(TEMPLATE, ".ready")):
+    """Boots the template prefix once, and again when it has another form (scripts/wine-env.sh
+    wine_template)."""
+    try:
+        with open(os.path.join(TEMPLATE, ".ready")) as f:
+            ready = f.read().strip()
+    except OSError:
+        ready = None
+    if ready != _template_form():
         subprocess.run(["bash", "-c", 'source "$1/scripts/wine-env.sh"; wine_template "$2"', "_", ROOT, TEMPLATE],
                        check=True, stdin=subprocess.DEVNULL)
     if not os.path.exists(os.path.join(TEMPLATE, TEMPLATE_RECORD)):
@@ -386,18 +454,25 @@ class Session:
         try:
             self.open()
         except BaseException:
+            # A scenario that fails while its session opens (the program's first window never
+            # came) keeps what a failure keeps.
+            if self.xvfb is not None:
+                self._save_failure_quietly()
             self.close()
             raise
         return self
 
     def __exit__(self, kind, value, trace):
         if kind is not None and self.xvfb is not None:
-            try:
-                self.save_failure()
-            except Exception as e:  # the screen may already be gone
-                print("no failure screenshot: %s" % e)
+            self._save_failure_quietly()
         self.close()
         return False
+
+    def _save_failure_quietly(self):
+        try:
+            self.save_failure()
+        except Exception as e:  # the screen or the driver may already be gone
+            print("no failure screen or window list: %s" % e)
 
     def open(self):
         ensure_template()
@@ -423,9 +498,25 @@ class Session:
             self.setup_bytes = new_prefix(os.path.join(TEMPLATE, "prefix"), self.prefix)
         self.setup_seconds = time.monotonic() - started
         self.prepare_prefix()
-        self.log = open(os.path.join(self.dir, "wine.log"), "wb")
+        self.log = open(self._log_path(), "wb")
         self._start_xvfb()
         self.env = wine_env(self.prefix, self.home, self.display)
+
+    def _log_path(self):
+        """Where the Wine log of this session goes: kept after the session in the run's logs
+        (e2e-logs/wine/), so that a scenario that fails, in the session or after it, has Wine's
+        own messages of every process of its prefix (a crash's backtrace among them)."""
+        folder = os.path.join(ARTIFACTS, "e2e-logs", "wine")
+        os.makedirs(folder, exist_ok=True)
+        base = os.path.join(folder, self.name[-120:])
+        path, n = base + ".log", 1
+        while True:
+            try:
+                os.close(os.open(path, os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+                return path
+            except FileExistsError:
+                n += 1
+                path = "%s.%d.log" % (base, n)
 
     # Wine starts on first use, not in open(): Wine's mount manager reads the drive letters
     # once when it starts, so drives mapped before that (medium(), add_drive()) are seen.
@@ -435,10 +526,34 @@ class Session:
         # A persistent server in the foreground, so that its pid is ours to wait on.
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=self.log, stderr=self.log)
-        # The desktop and Wine's services start here, away from the driver's pipes.
+        # The desktop and Wine's services start here, away from the driver's pipes. The driver
+        # waits up to 120 s for the desktop's display and says so: the bound here is beyond that.
         subprocess.run(["wine", DRIVER, "warmup"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=self.log, timeout=60, check=True)
+                       stderr=self.log, timeout=150, check=True)
         self._driver = Driver(self.env, self.log)
+
+    def wait_backtraces(self, timeout=60):
+        """Waits (bounded) for the debugger of a fault to finish its backtrace in the log, so that
+        stopping Wine does not cut it off; returns the log's text."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.log.flush()
+            with open(self.log.name, "rb") as f:
+                text = f.read().decode("latin-1")
+            if not backtrace_pending(text) or time.monotonic() > deadline:
+                return text
+            time.sleep(0.2)
+
+    def wine_log_faults(self):
+        """What the session's Wine log holds of processes that ended without a word (an X error,
+        an unhandled exception), for a message of a window that never came or went away."""
+        if not getattr(self, "log", None):
+            return ""
+        self.log.flush()
+        with open(self.log.name, "rb") as f:
+            text = f.read().decode("latin-1")
+        faults = x_errors(text) + wine_exceptions(text)
+        return "; the Wine log holds: %s" % " | ".join(faults) if faults else ""
 
     def _wine_down(self):
         if self._driver is not None:
@@ -544,13 +659,15 @@ class Session:
     def save_failure(self):
         folder = os.path.join(ARTIFACTS, "e2e-failures")
         os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, self.name + ".png")
-        self.screenshot(path)
-        print("failure screen: %s" % path)
-        # Wine's own messages of the scenario (what a program met that it could not say).
+        # Wine's own messages of the scenario (what a program met that it could not say), first:
+        # the screen and the window list below need a display and a driver that may be gone.
         if getattr(self, "log", None):
             self.log.flush()
             shutil.copyfile(self.log.name, os.path.join(folder, self.name + ".wine.log"))
+            print("Wine log: %s" % self.log.name)
+        path = os.path.join(folder, self.name + ".png")
+        self.screenshot(path)
+        print("failure screen: %s" % path)
         with open(os.path.join(folder, self.name + ".windows.txt"), "w") as f:
             for w in self.windows():
                 f.write("%s\n" % (w,))
@@ -667,8 +784,9 @@ class Session:
     def wait_window(self, cls=None, title=None, owner=None, timeout=10, exclude=()):
         w = self.find_window(cls, title, owner, timeout, exclude)
         if w is None:
-            raise E2EError("no window class=%r title=%r within %ss; open: %s" %
-                           (cls, title, timeout, self.windows()))
+            open_now = self.windows()
+            raise E2EError("no window class=%r title=%r within %ss; open: %s%s" %
+                           (cls, title, timeout, open_now, "" if open_now else self.wine_log_faults()))
         return w
 
     # A program's first window and each next page may be slow to come on a machine loaded by

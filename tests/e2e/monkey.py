@@ -32,7 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import ARTIFACTS, GEN, IDCANCEL, IDNO, IDOK, IDYES, PRODUCT, E2EError, Session, ensure_template, hx  # noqa: E402
-from harness import LINK_NAME, NAME, SUCCESS_TEXT  # noqa: E402
+from harness import LINK_NAME, NAME, SUCCESS_TEXT, wine_exceptions  # noqa: E402
 
 ORIGINALS = os.path.join(GEN, "originals")
 MAX_ACTIONS = 40          # random actions per walk; then the walk only finishes
@@ -594,6 +594,12 @@ class Walk:
     def check_crash(self, s, log_text, other_windows):
         patterns = ("Unhandled exception", "Unhandled page fault", "Unhandled illegal", "Unhandled stack overflow",
                     "wine: Call from", "Backtrace:", "err:seh", "EXCEPTION_ACCESS_VIOLATION")
+        exceptions = wine_exceptions(log_text)
+        if exceptions:
+            # Which process of the prefix it was (the setup's, the driver's, one of Wine's own
+            # services) and where: the backtrace's first frames.
+            self.failures.append("Wine reported an exception: %s" % "; ".join(exceptions)[:600])
+            return
         for p in patterns:
             if p in log_text:
                 line = next(l for l in log_text.splitlines() if p in l)
@@ -778,8 +784,9 @@ def run_to_the_end(w, s):
         others = [r[3] for r in rows if r[0] == "window"]
     except E2EError:
         others = []
+    s.wait_backtraces()
     s.stop_wine()
-    with open(os.path.join(s.dir, "wine.log"), "rb") as f:
+    with open(s.log.name, "rb") as f:
         log_text = f.read().decode("latin-1")
     w.check_crash(s, log_text, others)
     if any(f.startswith("Wine reported an exception") for f in w.failures):

@@ -69,7 +69,10 @@ echo "end-to-end: $(( ${#ids[@]} - failed - skipped )) passed, $skipped skipped,
 if [ "$failed" -gt 0 ]; then
     for f in $(grep '^FAIL' "$logs/summary.txt" | awk '{print $3}'); do
         echo "---- $f"; tail -n 30 "$logs/$f.log"
+        # The scenario's Wine log: every process of its prefix, a fault's backtrace among them.
+        for w in "$logs/wine/$f".*log; do [ -f "$w" ] && echo "Wine log: $w"; done
     done
     [ -d "$QUELT_ARTIFACTS/e2e-failures" ] && echo "failure screens in $QUELT_ARTIFACTS/e2e-failures/"
+    echo "the Wine log of every session: $logs/wine/"
     exit 1
 fi
