@@ -16,56 +16,17 @@ constexpr int SUBFOLDER_COUNT = 2;
 constexpr int RESOURCE_NAME_SIZE = 16;
 static_assert(MANIFEST_ROWS == COPY_ROWS, "the copy step keeps one record per manifest row");
 
-// Two parallel tables, a ManifestEntry being the pair with one index. The
-// rows are written as slots; the program keeps only their texts one after
-// another, each found by its start. A name that did not fit its slot with its
-// terminating zero would not compile, and a row with more than MANIFEST_ROWS
-// entries neither.
-template <size_t Bytes> struct ManifestNames {
-    char text[Bytes];
-    uint16_t start[MANIFEST_ROWS];
-    constexpr const char *operator[](int row) const { return text + start[row]; }
-    // Walked as the rows' texts, first row first.
-    struct Rows {
-        const ManifestNames *names;
-        int row;
-        constexpr const char *operator*() const { return (*names)[row]; }
-        constexpr Rows &operator++() { return ++row, *this; }
-        constexpr bool operator!=(const Rows &other) const { return row != other.row; }
-    };
-    constexpr Rows begin() const { return {this, 0}; }
-    constexpr Rows end() const { return {this, MANIFEST_ROWS}; }
-};
-
-namespace manifestSlots {
-constexpr size_t packedLength(const char (&rows)[MANIFEST_ROWS][MANIFEST_SLOT_SIZE]) {
-    size_t length = 0;
-    for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        size_t at = 0;
-        while (rows[row][at] != 0) ++at;
-        length += at + 1;
-    }
-    return length;
-}
-
-template <size_t Bytes> constexpr ManifestNames<Bytes> pack(const char (&rows)[MANIFEST_ROWS][MANIFEST_SLOT_SIZE]) {
-    ManifestNames<Bytes> names = {};
-    size_t to = 0;
-    for (int row = 0; row < MANIFEST_ROWS; ++row) {
-        names.start[row] = uint16_t(to);
-        for (size_t at = 0; rows[row][at] != 0; ++at) names.text[to++] = rows[row][at];
-        names.text[to++] = 0;
-    }
-    return names;
-}
-
-constexpr char source[MANIFEST_ROWS][MANIFEST_SLOT_SIZE] = {
+// Two parallel tables of zero-padded slots; a ManifestEntry is the pair with
+// one index. A name that did not fit its slot with its terminating zero would
+// not compile, and a row with more than MANIFEST_ROWS entries neither.
+inline constexpr char sourceName[MANIFEST_ROWS][MANIFEST_SLOT_SIZE] = {
     "text01.tx_", "text02.tx_", "text03.tx_",  "text04.tx_",   "text05.tx_", "text06.tx_",
     "text07.tx_", "text08.tx_", "text09.tx_",  "text10.tx_",   "text11.tx_", "text12.tx_",
     "index.da_",  "quelt.kb_",  "quelt.cf_",   "runlib0.dl_",  "quelt.ex_",  "qhelp.hl_",
     "notes.wr_",  "remove~1.ex_", "frames.da_", "clips.da_",   "theme.mp_",  "playmp3.dl_",
 };
-constexpr char destination[MANIFEST_ROWS][MANIFEST_SLOT_SIZE] = {
+
+inline constexpr char destinationPath[MANIFEST_ROWS][MANIFEST_SLOT_SIZE] = {
     "\\pages\\text01.tx_", "\\pages\\text02.tx_", "\\pages\\text03.tx_", "\\pages\\text04.tx_",
     "\\pages\\text05.tx_", "\\pages\\text06.tx_", "\\pages\\text07.tx_", "\\pages\\text08.tx_",
     "\\pages\\text09.tx_", "\\pages\\text10.tx_", "\\pages\\text11.tx_", "\\pages\\text12.tx_",
@@ -73,12 +34,7 @@ constexpr char destination[MANIFEST_ROWS][MANIFEST_SLOT_SIZE] = {
     "\\quelt.exe",         "\\qhelp.hlp",         "\\notes.wri",         "\\removeapp.exe",
     "\\frames.dat",        "\\audio\\clips.dat",  "\\audio\\theme.mp3",  "\\playmp3.dll",
 };
-}  // namespace manifestSlots
 
-inline constexpr auto sourceName =
-    manifestSlots::pack<manifestSlots::packedLength(manifestSlots::source)>(manifestSlots::source);
-inline constexpr auto destinationPath =
-    manifestSlots::pack<manifestSlots::packedLength(manifestSlots::destination)>(manifestSlots::destination);
 inline constexpr char installSubfolders[SUBFOLDER_COUNT][SUBFOLDER_SLOT_SIZE] = {"\\pages", "\\audio"};
 
 // Every row is filled: an empty slot would mean a row was forgotten.

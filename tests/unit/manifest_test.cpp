@@ -21,13 +21,9 @@ TEST(Manifest, RowsSplitIntoMediumPayloadCopyAndExpand) {
         if (destination.rfind("\\pages\\", 0) == 0) ++pages;
         else if (destination.rfind("\\audio\\", 0) == 0) ++audio;
         else ++top;
-        // every name fits its slot, and the next row's text starts right after its terminator
-        EXPECT_LT(source.size(), size_t(MANIFEST_SLOT_SIZE));
-        EXPECT_LT(destination.size(), size_t(MANIFEST_SLOT_SIZE));
-        if (row + 1 < MANIFEST_ROWS) {
-            EXPECT_EQ(sourceName[row] + source.size() + 1, sourceName[row + 1]);
-            EXPECT_EQ(destinationPath[row] + destination.size() + 1, destinationPath[row + 1]);
-        }
+        // every slot is zero-padded to its end
+        for (size_t i = source.size(); i < MANIFEST_SLOT_SIZE; ++i) ASSERT_EQ(sourceName[row][i], 0);
+        for (size_t i = destination.size(); i < MANIFEST_SLOT_SIZE; ++i) ASSERT_EQ(destinationPath[row][i], 0);
     }
     EXPECT_EQ(pages, 13);
     EXPECT_EQ(audio, 2);
