@@ -170,10 +170,13 @@ std::string narrow(const wchar_t *text) {
 // WM_GETTEXT is marshalled across processes; the timeout keeps a busy target from hanging us.
 // The wide form is converted right for ANSI and Unicode windows alike; ANSI texts come back
 // unchanged through the ANSI code page.
-std::string windowText(HWND window) {
+// False when the window did not answer (a busy or loaded target), which an
+// empty text is not.
+bool readWindowText(HWND window, std::string &text) {
+    text.clear();
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &length))
-        return "";
+        return false;
     // The text may grow between the two messages (a page replacing its line):
     // a copy that fills the buffer may be cut, so it is read again with more room.
     std::vector<wchar_t> buffer;
@@ -183,11 +186,18 @@ std::string windowText(HWND window) {
         DWORD_PTR copied = 0;
         if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
                                  SMTO_ABORTIFHUNG, READ_TIMEOUT_MS, &copied))
-            return "";
+            return false;
         if (copied + 1 < buffer.size()) break;
     }
     buffer.back() = 0;
-    return narrow(buffer.data());
+    text = narrow(buffer.data());
+    return true;
+}
+
+std::string windowText(HWND window) {
+    std::string text;
+    readWindowText(window, text);
+    return text;
 }
 
 struct WindowQuery {
@@ -721,7 +731,12 @@ int cmdRect(const Args &args) {
     return OK;
 }
 
-void printMessageBox(HWND box) {
+// A box's caption and text, or false while the box does not answer.
+bool readMessageBox(HWND box, std::string &caption, std::string &text) {
+    return readWindowText(box, caption) && readWindowText(GetDlgItem(box, 0xFFFF), text);
+}
+
+void printMessageBox(HWND box, const std::string &caption, const std::string &text) {
     std::string buttons;
     static const int ids[] = {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO};
     for (int id : ids) {
@@ -731,26 +746,40 @@ void printMessageBox(HWND box) {
             buttons += std::to_string(id);
         }
     }
-    out("msgbox\t%s\t%s\t%s\t%s\t%s\n", hwndText(box).c_str(), escape(windowText(box)).c_str(),
-        escape(windowText(GetDlgItem(box, 0xFFFF))).c_str(), buttons.c_str(),
+    out("msgbox\t%s\t%s\t%s\t%s\t%s\n", hwndText(box).c_str(), escape(caption).c_str(), escape(text).c_str(),
+        buttons.c_str(),
         hwndText(GetWindow(box, GW_OWNER)).c_str());
 }
 
 int cmdMsgBox(const Args &args) {
     WindowQuery query = queryFrom(args);
     query.cls = "#32770";
-    std::vector<HWND> boxes;
+    struct Box {
+        HWND window;
+        std::string caption, text;
+    };
+    std::vector<Box> boxes;
+    bool answered = true;
+    // A box counts once its texts can be read: a loaded target may not answer
+    // at once, and its silence is not an empty text.
     bool found = pollUntil(timeoutMs(args, 10), [&] {
         boxes.clear();
-        for (HWND w : findWindows(query))
-            if (isMessageBox(w)) boxes.push_back(w);
-        return !boxes.empty();
+        answered = true;
+        for (HWND w : findWindows(query)) {
+            if (!isMessageBox(w)) continue;
+            Box box{w, "", ""};
+            if (!readMessageBox(w, box.caption, box.text)) answered = false;
+            boxes.push_back(box);
+        }
+        return !boxes.empty() && answered;
     });
-    if (!found) {
+    if (boxes.empty()) {
         out("error\tno message box\n");
         return FAILED;
     }
-    for (HWND b : boxes) printMessageBox(b);
+    // A box that is there but never answered is still reported: it is on screen.
+    if (!found) out("unanswered\tthe message box did not answer WM_GETTEXT\n");
+    for (const Box &b : boxes) printMessageBox(b.window, b.caption, b.text);
     return OK;
 }
 
