@@ -244,9 +244,11 @@ class InterruptedRemoval(unittest.TestCase):
             s.answer(s.wait_message_box(timeout=30), IDYES)
             s.wait_exit(30)
             self.assertIsNotNone(s.follow_copy(pid), "the removal runs in the uninstaller's copy")
-            # Ended from outside the moment a file halfway down the list is gone.
-            halfway = INSTALL_DIR + "\\" + ROWS[12][1].replace("/", "\\")
-            rc, rows = s.driver.call("killwhen", halfway, "--gone", "--timeout", "60", wait=90)
+            # Ended from outside the moment the first file of its list is gone: the other 23 are
+            # each measured before they go, so a driver that a loaded machine lets run late still
+            # ends it partway.
+            first = INSTALL_DIR + "\\" + ROWS[0][1].replace("/", "\\")
+            rc, rows = s.driver.call("killwhen", first, "--gone", "--timeout", "60", wait=90)
             self.assertEqual(rc, 0, rows)
             left = [dest for _, dest in ROWS if os.path.exists(os.path.join(s.base(), dest))]
             self.assertNotEqual(left, [], "ended partway")
