@@ -193,8 +193,6 @@ void clearValues(HKEY key) {
     }
 }
 
-void removeSavedKey(const char *path) { removeKey(path); }
-
 // A saved key's path that no entry of the journal names yet.
 bool freeSavedPath(char (&dest)[JOURNAL_PATH_SIZE]) {
     for (int number = length; number < JOURNAL_ENTRY_LIMIT * 2; ++number) {
@@ -221,7 +219,7 @@ bool journalKeyChange(const char *keyPath) {
         return false;
     }
     if (!existed) return true;
-    removeSavedKey(savedPath);
+    removeKey(savedPath);
     HKEY saved = createKey(savedPath, KEY_ALL_ACCESS);
     bool whole = saved && copyValues(live, saved, false);
     static const BYTE one[] = {1};
@@ -230,7 +228,7 @@ bool journalKeyChange(const char *keyPath) {
     if (saved) RegCloseKey(saved);
     RegCloseKey(live);
     if (!whole) {
-        removeSavedKey(savedPath);
+        removeKey(savedPath);
         dropLastJournalEntry();
     }
     return whole;
@@ -240,7 +238,7 @@ void undoKeyChange(const JournalEntry &entry) {
     if (entry.size == 0) {
         // The run made the key: it goes (it holds values only).
         removeKey(entry.path);
-        removeSavedKey(entry.other);
+        removeKey(entry.other);
         return;
     }
     HKEY saved = openKey(entry.other, KEY_QUERY_VALUE);
@@ -257,7 +255,7 @@ void undoKeyChange(const JournalEntry &entry) {
         }
     }
     if (saved) RegCloseKey(saved);
-    removeSavedKey(entry.other);
+    removeKey(entry.other);
 }
 
-void settleKeyChange(const JournalEntry &entry) { removeSavedKey(entry.other); }
+void settleKeyChange(const JournalEntry &entry) { removeKey(entry.other); }
