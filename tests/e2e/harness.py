@@ -527,9 +527,14 @@ class Session:
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=self.log, stderr=self.log)
         # The desktop and Wine's services start here, away from the driver's pipes. The driver
-        # waits up to 120 s for the desktop's display and says so: the bound here is beyond that.
-        subprocess.run(["wine", DRIVER, "warmup"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=self.log, timeout=150, check=True)
+        # waits up to 240 s for the desktop's display and says so: the bound here is beyond that.
+        warmup = subprocess.run(["wine", DRIVER, "warmup"], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=self.log, timeout=270)
+        if warmup.returncode != 0:
+            said = warmup.stdout.decode("latin-1").strip()
+            self.log.write(("driver warmup: %s\n" % said).encode("latin-1"))
+            raise E2EError("Wine did not come up (driver warmup ended with %d: %s)%s" %
+                           (warmup.returncode, said, self.wine_log_faults()))
         self._driver = Driver(self.env, self.log)
 
     def wait_backtraces(self, timeout=60):

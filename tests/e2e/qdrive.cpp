@@ -938,6 +938,10 @@ int cmdMouse(const Args &args) {
 // Wine's desktop takes windows once its explorer has put the display's device on the
 // desktop window: a program that makes its first window before that gets no display
 // driver, and every window it makes fails. Slow to come on a loaded machine, so waited for.
+// How long a program's start waits for Wine's desktop to have its display: a
+// prefix that boots beside several whole suites may take minutes.
+const DWORD DESKTOP_WAIT_MS = 240000;
+
 bool desktopReady(DWORD limitMs) {
     return pollUntil(limitMs, [] {
         HWND desktop = GetDesktopWindow();
@@ -947,8 +951,9 @@ bool desktopReady(DWORD limitMs) {
 
 int cmdStart(const Args &args) {
     if (args.positional.empty()) return USAGE;
-    if (!desktopReady(120000)) {
-        out("error\tthe desktop has no display within 120 s\n");
+    if (!desktopReady(DESKTOP_WAIT_MS)) {
+        out("error\tthe desktop (%s) has no display within %lu s\n", GetDesktopWindow() ? "there" : "none",
+            static_cast<unsigned long>(DESKTOP_WAIT_MS / 1000));
         return FAILED;
     }
     std::string exe = args.positional[0];
@@ -1077,8 +1082,9 @@ int cmdAttach(const Args &args) {
 // Starting the desktop and Wine's services here, with the caller's output on /dev/null,
 // keeps those long-lived processes off the pipes of later driver runs.
 int cmdWarmup() {
-    if (!desktopReady(120000)) {
-        out("error\tthe desktop has no display within 120 s\n");
+    if (!desktopReady(DESKTOP_WAIT_MS)) {
+        out("error\tthe desktop (%s) has no display within %lu s\n", GetDesktopWindow() ? "there" : "none",
+            static_cast<unsigned long>(DESKTOP_WAIT_MS / 1000));
         return FAILED;
     }
     HWND w = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
