@@ -267,6 +267,14 @@ void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int
         }
         orderGatheredItems(shown, order, order + shown.count);
         setListed(listView, shown.count);
+        // The list view of the first releases of the 95 family knows no owner
+        // data: it keeps items of its own, which go in in their order, each
+        // at the top, the last first (the list then finds each item's record
+        // at once when it deletes them from the end at the next fill).
+        if (static_cast<size_t>(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0)) != listed) {
+            for (size_t index = listed; index-- > 0;)
+                insertFolderItem(listView, gatheredText(shown, order[index]), 0, shown.items[order[index]].image);
+        }
     }
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};
@@ -351,9 +359,13 @@ static LRESULT actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *
     switch (listActionOf(second, listView)) {
     case LIST_OPEN: navigateFolderList(dialog, listView, path, pathSize, mode); break;
     case LIST_UP: goUpFolderList(dialog, listView, path, pathSize, mode); break;
-    case LIST_DESCRIBE: describeShownItem(reinterpret_cast<NMLVDISPINFOA *>(second)); break;
+    // The shown items are those of the last list filled.
+    case LIST_DESCRIBE:
+        if (listView == shownList) describeShownItem(reinterpret_cast<NMLVDISPINFOA *>(second));
+        break;
     case LIST_FIND:
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, findShownItem(reinterpret_cast<const NMLVFINDITEMA *>(second)));
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT,
+                          listView == shownList ? findShownItem(reinterpret_cast<const NMLVFINDITEMA *>(second)) : -1);
         return TRUE;
     case LIST_NOTHING: break;
     }

@@ -362,6 +362,19 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
         EXPECT_EQ(std::string(item.pszText), filled[i].text.substr(0, characterBoundary(filled[i].text.c_str(), 3)))
             << i;
     }
+
+    // A list view that knows no owner data, as on the first releases of the
+    // 95 family, and does not sort: the fill gives it the same items itself.
+    HWND keeping = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(list, GWL_STYLE) & ~LVS_OWNERDATA, 0, 0, 100,
+                                   100, dialog, nullptr, setup.instance, nullptr);
+    ASSERT_NE(keeping, nullptr);
+    fillFolderList(dialog, keeping, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
+    std::vector<Item> kept = listItems(keeping);
+    ASSERT_EQ(kept.size(), filled.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].text, filled[i].text) << i;
+        EXPECT_EQ(kept[i].image, filled[i].image) << i;
+    }
     DestroyWindow(dialog);
     for (const std::string &name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
     RemoveDirectoryA(folder.c_str());
