@@ -89,7 +89,7 @@ NOT_OUR_PROGRAM = {"removeapp.exe": None if OWN_UNINSTALLER else
                    "quelt.exe": None if IS_SAMPLE_PRODUCT else
                    "SKIPPED: runs quelt.exe, whose window the scenarios know only in the sample product"}
 
-IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+IDOK, IDCANCEL, IDRETRY, IDYES, IDNO = 1, 2, 4, 6, 7
 WM_CLOSE, WM_COMMAND, WM_TIMER = 0x0010, 0x0111, 0x0113
 EXIT_COMMAND = 300
 
@@ -816,7 +816,9 @@ class Session:
         return rc == 0
 
     def controls(self, hwnd):
-        rc, rows = self.driver.call("controls", hx(hwnd))
+        rc, rows = self.driver.call("controls", hx(hwnd), wait=180)
+        if rc != 0 and any(r[0] == "error" for r in rows):
+            raise E2EError("controls of %s: %s" % (hx(hwnd), rows))
         return [Control(int(r[1], 16), int(r[2]), r[3], r[4], int(r[5], 16), r[6] == "1", r[7] == "1",
                         *(int(v) for v in r[8:12])) for r in rows if r[0] == "control"]
 
@@ -828,9 +830,9 @@ class Session:
 
     def text(self, hwnd, cid=None):
         words = ["text", hx(hwnd)] + ([cid] if cid is not None else [])
-        rc, rows = self.driver.call(*words)
+        rc, rows = self.driver.call(*words, wait=180)
         if rc != 0:
-            raise E2EError("no text from %s %s" % (hx(hwnd), cid))
+            raise E2EError("no text from %s %s: %s" % (hx(hwnd), cid, rows))
         return rows[0][1]
 
     def focus(self, hwnd=None):

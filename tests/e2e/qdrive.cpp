@@ -71,7 +71,7 @@ struct Args {
 
 // Options that take no value.
 bool isFlag(const std::string &name) {
-    static const char *const flags[] = {"--gone", "--all", "--mouse", "--post", "--any", "--hidden", "--double", "--blank"};
+    static const char *const flags[] = {"--gone", "--all", "--mouse", "--post", "--any", "--hidden", "--double", "--blank", "--release"};
     for (const char *f : flags)
         if (name == f) return true;
     return false;
@@ -198,6 +198,26 @@ std::string windowText(HWND window) {
     std::string text;
     readWindowText(window, text);
     return text;
+}
+
+// A loaded target may not answer for seconds: a text that a test compares is
+// waited for until the window answers or is gone, never taken as empty.
+// False when it never answered (text stays empty); gone is set for a window
+// that went away meanwhile.
+const DWORD ANSWER_WAIT_MS = 120000;
+
+bool answeredText(HWND window, std::string &text, bool &gone) {
+    gone = false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (readWindowText(window, text)) return true;
+        if (!IsWindow(window)) {
+            gone = true;
+            return false;
+        }
+        if (GetTickCount() - start >= ANSWER_WAIT_MS) return false;
+        Sleep(20);
+    }
 }
 
 struct WindowQuery {
@@ -506,11 +526,18 @@ int cmdControls(const Args &args) {
     HWND parent = controlFrom(args);
     if (!IsWindow(parent)) return FAILED;
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        std::string text;
+        bool gone = false;
+        if (!answeredText(c, text, gone)) {
+            if (gone) continue;
+            out("error\tcontrol %s does not answer\n", hwndText(c).c_str());
+            return FAILED;
+        }
         RECT r = {};
         GetWindowRect(c, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&r), 2);
         out("control\t%s\t%d\t%s\t%s\t0x%08lX\t%d\t%d\t%ld\t%ld\t%ld\t%ld\n", hwndText(c).c_str(),
-            GetDlgCtrlID(c), escape(className(c)).c_str(), escape(windowText(c)).c_str(),
+            GetDlgCtrlID(c), escape(className(c)).c_str(), escape(text).c_str(),
             static_cast<unsigned long>(GetWindowLongA(c, GWL_STYLE)), IsWindowVisible(c) ? 1 : 0,
             IsWindowEnabled(c) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
@@ -520,7 +547,13 @@ int cmdControls(const Args &args) {
 int cmdText(const Args &args) {
     HWND window = controlFrom(args);
     if (!IsWindow(window)) return FAILED;
-    out("text\t%s\n", escape(windowText(window)).c_str());
+    std::string text;
+    bool gone = false;
+    if (!answeredText(window, text, gone)) {
+        out("error\t%s\n", gone ? "gone" : "does not answer");
+        return FAILED;
+    }
+    out("text\t%s\n", escape(text).c_str());
     return OK;
 }
 
@@ -977,6 +1010,8 @@ int cmdKill() {
 // there (and, with --value and --equals, holds that text), or with --gone the
 // moment the file at the path is gone: a look a thousand times a second,
 // quicker than the target's next step.
+int cmdRelease();
+
 int cmdKillWhen(const Args &args) {
     if (args.positional.empty()) return USAGE;
     HANDLE process = targetHandle();
@@ -986,6 +1021,19 @@ int cmdKillWhen(const Args &args) {
     const char *value = args.get("--value");
     const char *equals = args.get("--equals", "");
     const DWORD limit = timeoutMs(args, 60);
+    // Armed first, then the files held are let go and the box is answered
+    // (--answer BOX ID): the watch begins before the target goes on, so a
+    // loaded machine cannot let the target run far past the state watched for.
+    if (args.has("--release")) cmdRelease();
+    if (const char *box = args.get("--answer")) {
+        long long id = 0;
+        HWND button = nullptr;
+        if (parseNumber(args.get("--button", ""), id)) button = GetDlgItem(parseHwnd(box), static_cast<int>(id));
+        if (!button || !PostMessageA(button, BM_CLICK, 0, 0)) {
+            out("error\tno button to answer\n");
+            return FAILED;
+        }
+    }
     const DWORD start = GetTickCount();
     for (;;) {
         HKEY key = nullptr;
@@ -1010,7 +1058,8 @@ int cmdKillWhen(const Args &args) {
             return FAILED;
         }
         if (GetTickCount() - start >= limit) return FAILED;
-        Sleep(1);
+        // Yields without sleeping: the driver stays ready to run.
+        Sleep(0);
     }
 }
 
@@ -1142,6 +1191,7 @@ void usage() {
         "  start EXE [ARGSTRING] [--cwd DIR]     waitexit [--timeout S]     kill     attach [EXE]\n"
         "  killwhen KEY [--value NAME --equals TEXT] [--timeout S]   (kill once the HKLM key is there)\n"
         "  killwhen PATH --gone [--timeout S]   (kill once the file is gone)\n"
+        "    [--release] [--answer BOX --button ID]   (armed first, then held files let go, the box answered)\n"
         "  windows [--class C] [--title T] [--owner H] [--not H,H] [--hidden]\n"
         "  wait    (same filters) [--timeout S] [--gone]        waitgone H [--timeout S]\n"
         "  controls H [ID]   text H [ID]   rect H [ID]   focus [H]\n"

@@ -6,7 +6,7 @@
 import os
 import unittest
 
-from harness import IDOK, IDYES
+from harness import IDOK, IDRETRY, IDYES, hx
 from harness import NAME, JOURNAL_KEY, LINK_NAME
 from test_product import APP_PATH_KEY, SHORTCUT_DIR, UNINSTALL_KEY, differences, record_entries, split_command
 from test_reinstall import INSTALL_DIR, LINES, ROWS, Again, snapshot, spare_files
@@ -240,15 +240,23 @@ class InterruptedRemoval(unittest.TestCase):
             fresh = s.state()
             s.complete()
             exe, arguments = split_command(s.uninstall_key()["UninstallString"][1])
+            # A file held open stops the removal at its files-in-use question, before anything
+            # goes; the driver then watches for the first file of the list to go before it lets
+            # the file go and answers Retry. It ends the uninstaller the moment that file is gone:
+            # the other 23 are each measured before they go, so a loaded machine that lets the
+            # driver run late still leaves it ended partway.
+            held = INSTALL_DIR + "\\quelt.exe"
+            rc, rows = s.driver.call("hold", held)
+            self.assertEqual(rc, 0, rows)
             pid = s.start_program(exe, arguments)
             s.answer(s.wait_message_box(timeout=30), IDYES)
             s.wait_exit(30)
             self.assertIsNotNone(s.follow_copy(pid), "the removal runs in the uninstaller's copy")
-            # Ended from outside the moment the first file of its list is gone: the other 23 are
-            # each measured before they go, so a driver that a loaded machine lets run late still
-            # ends it partway.
+            box = s.wait_message_box(timeout=60)
+            self.assertTrue(box.text.endswith("\n" + held), box.text)
             first = INSTALL_DIR + "\\" + ROWS[0][1].replace("/", "\\")
-            rc, rows = s.driver.call("killwhen", first, "--gone", "--timeout", "60", wait=90)
+            rc, rows = s.driver.call("killwhen", first, "--gone", "--release", "--answer", hx(box.hwnd),
+                                     "--button", IDRETRY, "--timeout", "60", wait=90)
             self.assertEqual(rc, 0, rows)
             left = [dest for _, dest in ROWS if os.path.exists(os.path.join(s.base(), dest))]
             self.assertNotEqual(left, [], "ended partway")
