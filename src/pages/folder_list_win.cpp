@@ -206,7 +206,8 @@ static void forgetShownItems() {
 // ends (never inside a character), and its image.
 static void describeShownItem(NMLVDISPINFOA *asked) {
     LVITEMA &item = asked->item;
-    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= listed) return;
+    // A negative index is as far out as any.
+    if (static_cast<size_t>(item.iItem) >= listed) return;
     const uint32_t at = order[item.iItem];
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
         formatTextTo(item.pszText, static_cast<size_t>(item.cchTextMax), "%s", gatheredText(shown, at));
@@ -219,17 +220,17 @@ static void describeShownItem(NMLVDISPINFOA *asked) {
 // in the ANSI code page, or in UTF-16 where the platform's list asks so.
 static LRESULT findShownItem(const NMLVFINDITEMA *find) {
     const LVFINDINFOA &info = find->lvfi;
-    char sought[ITEM_TEXT_SIZE];
-    if (!(info.flags & (LVFI_STRING | LVFI_PARTIAL)) || !info.psz) return -1;
+    char converted[ITEM_TEXT_SIZE];
+    const char *sought = info.psz;
+    if (!(info.flags & (LVFI_STRING | LVFI_PARTIAL)) || !sought) return -1;
     if (find->hdr.code == static_cast<UINT>(LVN_ODFINDITEMW)) {
-        if (!WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(info.psz), -1, sought, sizeof sought, nullptr,
-                                 nullptr))
+        sought = converted;
+        if (!WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(info.psz), -1, converted, sizeof converted,
+                                 nullptr, nullptr))
             return -1;
-    } else if (!copyText(sought, info.psz)) {
-        return -1;
     }
     const int soughtLength = lstrlenA(sought);
-    const size_t start = find->iStart > 0 && static_cast<size_t>(find->iStart) < listed ? find->iStart : 0;
+    const size_t start = static_cast<size_t>(find->iStart) < listed ? static_cast<size_t>(find->iStart) : 0;
     for (size_t step = 0; step < listed; ++step) {
         size_t index = start + step;
         if (index >= listed) {
