@@ -18,8 +18,12 @@
 // turns Enter into the default button's command; the list view's own answer
 // leaves Enter out. This procedure, put over the list view's, adds Enter and
 // forwards everything else to the class's own procedure.
+static void forgetShownItems();
+static HWND shownList;
+
 static LRESULT CALLBACK folderListKeysProc(HWND listView, UINT message, WPARAM first, LPARAM second) {
     LRESULT result = CallWindowProcA(setup.folderListProc, listView, message, first, second);
+    if (message == WM_DESTROY && listView == shownList) forgetShownItems();
     if (message == WM_GETDLGCODE && second) {
         const MSG *key = reinterpret_cast<const MSG *>(second);
         if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) result |= DLGC_WANTALLKEYS;
@@ -35,10 +39,25 @@ void takeEnterInFolderList(HWND listView) {
     if (previous && previous != folderListKeysProc) setup.folderListProc = previous;
 }
 
+// The list has no items of its own (it is a list of owner data): it asks for
+// each one's text and image whenever it draws one or is asked for one, and
+// they are answered from the items of its last fill, kept until the next fill
+// or until the list is destroyed. listed is how many the list has; order maps
+// its indexes to the gathered items, with as many places after them for the sort.
+static GatheredItems shown;
+static uint32_t *order;
+static size_t orderCapacity;
+static size_t listed;
+
+static void setListed(HWND listView, size_t count) {
+    listed = count;
+    SendMessageA(listView, LVM_SETITEMCOUNT, count, 0);
+}
+
 // The list view of this platform measures its column width at its first
 // paint, over the label of every item and each through a device context of
 // its own: over thousands of items that is a third of opening a browser. A
-// list about to be filled for the first time takes its widest item alone and
+// list about to be filled for the first time has its widest item alone and
 // draws itself once into a context, where it measures that item; it keeps the
 // width, as it would have found it over all of them, and does not measure again.
 static HWND unmeasuredList;
@@ -69,9 +88,10 @@ static void measureWidestItem(HWND listView, const GatheredItems &gathered) {
                 widest = index;
             }
         }
-        insertFolderItem(listView, gatheredText(gathered, widest), 0, gathered.items[widest].image);
+        order[0] = static_cast<uint32_t>(widest);
+        setListed(listView, 1);
         SendMessageA(listView, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
+        setListed(listView, 0);
     }
     if (before) SelectObject(dc, before);
     ReleaseDC(listView, dc);
@@ -171,42 +191,92 @@ static void gatherFolderItems(GatheredItems &gathered, char *path, size_t pathSi
     gatherFolderItem(gathered, setup.folderName, setup.newFolderIcon);
 }
 
-// The gathered items into the empty list in their order. Each goes in at the
-// top, the last first: the list then finds each item's record at once when
-// it deletes its items from the end at the next fill.
-static void insertInOrder(HWND listView, GatheredItems &gathered) {
-    uint32_t *order = static_cast<uint32_t *>(HeapAlloc(GetProcessHeap(), 0, 2 * gathered.count * sizeof *order));
-    if (!order) return;
-    orderGatheredItems(gathered, order, order + gathered.count);
-    for (size_t index = gathered.count; index-- > 0;)
-        insertFolderItem(listView, gatheredText(gathered, order[index]), 0, gathered.items[order[index]].image);
+static void forgetShownItems() {
+    freeBlock(shown.bytes);
+    freeBlock(shown.items);
     freeBlock(order);
+    shown = GatheredItems{};
+    order = nullptr;
+    orderCapacity = 0;
+    listed = 0;
+    shownList = nullptr;
+}
+
+// What the list asks of an item: its text, cut where the asker's buffer
+// ends (never inside a character), and its image.
+static void describeShownItem(NMLVDISPINFOA *asked) {
+    LVITEMA &item = asked->item;
+    // A negative index is as far out as any.
+    if (static_cast<size_t>(item.iItem) >= listed) return;
+    const uint32_t at = order[item.iItem];
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+        formatTextTo(item.pszText, static_cast<size_t>(item.cchTextMax), "%s", gatheredText(shown, at));
+    if (item.mask & LVIF_IMAGE) item.iImage = shown.items[at].image;
+}
+
+// Typing a name's first letters, and LVM_FINDITEM: the first item from the
+// start on (round to the top where asked) whose text is the one sought, or
+// begins with it, in any case; -1 when there is none. The text sought comes
+// in the ANSI code page, or in UTF-16 where the platform's list asks so.
+static LRESULT findShownItem(const NMLVFINDITEMA *find) {
+    const LVFINDINFOA &info = find->lvfi;
+    char converted[ITEM_TEXT_SIZE];
+    const char *sought = info.psz;
+    if (!(info.flags & (LVFI_STRING | LVFI_PARTIAL)) || !sought) return -1;
+    if (find->hdr.code == static_cast<UINT>(LVN_ODFINDITEMW)) {
+        sought = converted;
+        if (!WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(info.psz), -1, converted, sizeof converted,
+                                 nullptr, nullptr))
+            return -1;
+    }
+    const int soughtLength = lstrlenA(sought);
+    const size_t start = static_cast<size_t>(find->iStart) < listed ? static_cast<size_t>(find->iStart) : 0;
+    for (size_t step = 0; step < listed; ++step) {
+        size_t index = start + step;
+        if (index >= listed) {
+            if (!(info.flags & LVFI_WRAP)) break;
+            index -= listed;
+        }
+        const char *text = gatheredText(shown, order[index]);
+        int length = lstrlenA(text);
+        if ((info.flags & LVFI_PARTIAL) && length > soughtLength) length = soughtLength;
+        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text, length, sought, soughtLength) == CSTR_EQUAL)
+            return static_cast<LRESULT>(index);
+    }
+    return -1;
 }
 
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode) {
     FolderRules rules = folderRulesFor(mode, setup.startMenuLimit);
-    // A list view that draws itself after every insertion takes seconds over
-    // a folder of thousands: it draws once, after the fill. The list sorts
-    // its items by their text, but one that sorts itself sorts all of them
-    // again at every insertion (also while it does not draw), which costs
-    // minutes; and placing each item where it would have put it costs a
-    // dozen comparisons an item, each reading an item back from the list. So
-    // its sorting is off during the fill, and the items are gathered with a
-    // sort key each, sorted by the keys and go in already in its order.
+    // A list view that draws itself while it changes takes seconds over a
+    // folder of thousands: it draws once, after the fill. The list shows
+    // its items in their text order: they are gathered with a sort key each
+    // (one that sorted itself would compare each new item with a dozen
+    // others), sorted by the keys, and the list is told how many there are.
+    // Inserting them, one by one, and deleting them again at the next fill
+    // would cost more than the folder walk itself.
     SendMessageA(listView, WM_SETREDRAW, FALSE, 0);
-    const LONG style = GetWindowLongA(listView, GWL_STYLE);
-    SetWindowLongA(listView, GWL_STYLE, style & ~LVS_SORTASCENDING);
     SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0);
-    GatheredItems gathered = {};
-    gatherFolderItems(gathered, path, pathSize, rules);
-    if (listView == unmeasuredList) {
-        unmeasuredList = nullptr;
-        measureWidestItem(listView, gathered);
+    listed = 0;
+    shownList = listView;
+    shown.count = shown.byteCount = 0;
+    gatherFolderItems(shown, path, pathSize, rules);
+    if (makeRoom(reinterpret_cast<void **>(&order), &orderCapacity, 2 * shown.count, sizeof *order)) {
+        if (listView == unmeasuredList) {
+            unmeasuredList = nullptr;
+            measureWidestItem(listView, shown);
+        }
+        orderGatheredItems(shown, order, order + shown.count);
+        setListed(listView, shown.count);
+        // The list view of the first releases of the 95 family knows no owner
+        // data: it keeps items of its own, which go in in their order, each
+        // at the top, the last first (the list then finds each item's record
+        // at once when it deletes them from the end at the next fill).
+        if (static_cast<size_t>(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0)) != listed) {
+            for (size_t index = listed; index-- > 0;)
+                insertFolderItem(listView, gatheredText(shown, order[index]), 0, shown.items[order[index]].image);
+        }
     }
-    insertInOrder(listView, gathered);
-    freeBlock(gathered.bytes);
-    freeBlock(gathered.items);
-    SetWindowLongA(listView, GWL_STYLE, style);
     // The arrow keys move from the first item; Enter opens it.
     LVITEMA first = {};
     first.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -265,14 +335,17 @@ static void goUpFolderList(HWND dialog, HWND listView, char *path, size_t pathSi
 }
 
 // What a notification of the list asks for: a double-click and Enter open
-// the selected item; Backspace goes up; the list is about to delete all its items.
-enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP, LIST_EMPTIED };
+// the selected item; Backspace goes up; the list asks for an item's text and
+// image, or for the item that has a text.
+enum ListAction { LIST_NOTHING, LIST_OPEN, LIST_UP, LIST_DESCRIBE, LIST_FIND };
 
 static ListAction listActionOf(LPARAM second, HWND listView) {
     const NMHDR *header = reinterpret_cast<const NMHDR *>(second);
     if (!header || !listView || header->hwndFrom != listView) return LIST_NOTHING;
     if (header->code == static_cast<UINT>(NM_DBLCLK)) return LIST_OPEN;
-    if (header->code == static_cast<UINT>(LVN_DELETEALLITEMS)) return LIST_EMPTIED;
+    if (header->code == static_cast<UINT>(LVN_GETDISPINFOA)) return LIST_DESCRIBE;
+    if (header->code == static_cast<UINT>(LVN_ODFINDITEMA) || header->code == static_cast<UINT>(LVN_ODFINDITEMW))
+        return LIST_FIND;
     // Every key the list takes comes here first; Enter reaches the list only
     // because takeEnterInFolderList asks for it.
     if (header->code == static_cast<UINT>(LVN_KEYDOWN)) {
@@ -287,11 +360,13 @@ static LRESULT actOnFolderList(HWND dialog, LPARAM second, HWND listView, char *
     switch (listActionOf(second, listView)) {
     case LIST_OPEN: navigateFolderList(dialog, listView, path, pathSize, mode); break;
     case LIST_UP: goUpFolderList(dialog, listView, path, pathSize, mode); break;
-    case LIST_EMPTIED:
-        // The items carry nothing to free: the list need not tell of each
-        // one it deletes, which over thousands of items is a third of the
-        // deletion's time.
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+    // The shown items are those of the last list filled.
+    case LIST_DESCRIBE:
+        if (listView == shownList) describeShownItem(reinterpret_cast<NMLVDISPINFOA *>(second));
+        break;
+    case LIST_FIND:
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT,
+                          listView == shownList ? findShownItem(reinterpret_cast<const NMLVFINDITEMA *>(second)) : -1);
         return TRUE;
     case LIST_NOTHING: break;
     }

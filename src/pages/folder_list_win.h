@@ -20,7 +20,9 @@ void createFolderImageList(HWND listView);
 // search pattern while the folders are read and restored before return) and
 // shows the path line in the dialog's edit for the mode (102 or 211), scrolled
 // to its end. The first item takes the focus and the selection, so that the
-// arrow keys start from it.
+// arrow keys start from it. The list view holds no items of its own (it has
+// the owner-data style): the items of its last fill answer what it asks of
+// them until the next fill or until it is destroyed.
 void fillFolderList(HWND dialog, HWND listView, char *path, size_t pathSize, int mode);
 
 LRESULT insertFolderItem(HWND listView, const char *text, int index, int image);

@@ -99,6 +99,14 @@ void doubleClick(HWND dialog, HWND list, const std::string &text, int image) {
     SendMessageA(dialog, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
+// A list view of the browser's look that keeps its own items and sorts them
+// itself, as the folder list's template once had it: what the folder list
+// must look and answer like.
+HWND selfSortingList(HWND like, HWND parent, int width, int height) {
+    const LONG style = (GetWindowLongA(like, GWL_STYLE) & ~LVS_OWNERDATA) | LVS_SORTASCENDING;
+    return CreateWindowExA(0, WC_LISTVIEWA, "", style, 0, 0, width, height, parent, nullptr, setup.instance, nullptr);
+}
+
 // A key pressed in the list: the list tells its dialog (LVN_KEYDOWN) before it acts.
 void pressKey(HWND list, WPARAM key) {
     SendMessageA(list, WM_KEYDOWN, key, 0);
@@ -274,11 +282,11 @@ TEST_F(FolderTree, AfterEveryFillTheListDrawsItsChangesAgain) {
     HWND dialog = openBrowser();
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
-    // A list view that does not redraw marks nothing for painting when an item comes.
+    // A list view that does not redraw marks nothing for painting when an item changes.
     auto drawsChanges = [list] {
         UpdateWindow(list);
         ValidateRect(list, nullptr);
-        insertFolderItem(list, "probe", 0, setup.folderIcon);
+        SendMessageA(list, LVM_REDRAWITEMS, 0, 0);
         return GetUpdateRect(list, nullptr, FALSE) != 0;
     };
     EXPECT_TRUE(drawsChanges()) << "after opening";
@@ -315,9 +323,8 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
     fillFolderList(dialog, list, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
 
     // The same items given one by one, in the order of the enumeration, to a
-    // list view of the same style that sorts them itself.
-    HWND sorted = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(list, GWL_STYLE), 0, 0, 100, 100, dialog,
-                                  nullptr, setup.instance, nullptr);
+    // list view that sorts them itself.
+    HWND sorted = selfSortingList(list, dialog, 100, 100);
     ASSERT_NE(sorted, nullptr);
     int index = 0;
     insertFolderItem(sorted, "........", index++, setup.upIcon);
@@ -341,9 +348,107 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
             EXPECT_LE(lstrcmpA(filled[i - 1].text.c_str(), filled[i].text.c_str()), 0) << filled[i].text;
         }
     }
+    // Read into a buffer of 4 bytes: each text cut where the buffer ends,
+    // never inside a double-byte character.
+    loadLeadBytes();
+    for (size_t i = 0; i < filled.size(); ++i) {
+        char text[4] = "---";
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(i);
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::string(item.pszText), filled[i].text.substr(0, characterBoundary(filled[i].text.c_str(), 3)))
+            << i;
+    }
+
+    // A list view that knows no owner data, as on the first releases of the
+    // 95 family, and does not sort: the fill gives it the same items itself.
+    HWND keeping = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(list, GWL_STYLE) & ~LVS_OWNERDATA, 0, 0, 100,
+                                   100, dialog, nullptr, setup.instance, nullptr);
+    ASSERT_NE(keeping, nullptr);
+    fillFolderList(dialog, keeping, setup.browsePath, sizeof setup.browsePath, FOLDER_MODE);
+    std::vector<Item> kept = listItems(keeping);
+    ASSERT_EQ(kept.size(), filled.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].text, filled[i].text) << i;
+        EXPECT_EQ(kept[i].image, filled[i].image) << i;
+    }
     DestroyWindow(dialog);
     for (const std::string &name : names) RemoveDirectoryA((folder + "\\" + name).c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(FolderTree, TypedLettersAndFindingAnItemGoAsInAListThatKeepsItsItems) {
+    // A letter typed into each browser's list as it opens, and into a list
+    // that keeps the same items itself, puts the selection on the same item:
+    // the next that begins with the letter, in any case, or nowhere new.
+    struct Case {
+        char typed;
+        const char *selected;
+    };
+    const Case cases[] = {{'a', "alpha"}, {'h', "Hidden"}, {'S', "Start Menu"}, {'Q', DESCRIBED_NAME},
+                          {'z', "!first"}, {'.', nullptr}, {'1', nullptr}};
+    auto selectedText = [](HWND list) {
+        const int at = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        std::vector<Item> items = listItems(list);
+        return at >= 0 && at < static_cast<int>(items.size()) ? items[at].text : std::string("(none)");
+    };
+    auto type = [](HWND list, char letter) {
+        SetFocus(list);
+        SendMessageA(list, WM_CHAR, static_cast<unsigned char>(letter), 1);
+    };
+    for (const Case &c : cases) {
+        HWND dialog = openBrowser();
+        ASSERT_NE(dialog, nullptr);
+        HWND list = GetDlgItem(dialog, IDC_FOLDER_LIST);
+        HWND keeping = selfSortingList(list, dialog, 100, 100);
+        for (const Item &item : listItems(list)) insertFolderItem(keeping, item.text.c_str(), 0, item.image);
+        LVITEMA first = {};
+        first.stateMask = first.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(keeping, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+        type(list, c.typed);
+        type(keeping, c.typed);
+        EXPECT_EQ(selectedText(list), selectedText(keeping)) << c.typed;
+        if (c.selected) {
+            EXPECT_EQ(selectedText(list), c.selected) << c.typed;
+        }
+        DestroyWindow(dialog);
+    }
+
+    // LVM_FINDITEMA from the top: a whole text in any case, or its start.
+    HWND dialog = openStartMenuBrowser();
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_START_MENU_LIST);
+    const std::vector<Item> items = listItems(list);
+    auto indexOf = [&items](const std::string &text) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].text == text) return static_cast<int>(i);
+        return -1;
+    };
+    struct Find {
+        const char *text;
+        UINT flags;
+        int found;
+    };
+    const Find finds[] = {{"Tools", LVFI_STRING, indexOf("Tools")},
+                          {"tOOLS", LVFI_STRING, indexOf("Tools")},
+                          {"Too", LVFI_STRING, -1},
+                          {"Too", LVFI_PARTIAL, indexOf("Tools")},
+                          {"........", LVFI_STRING, indexOf("........")},
+                          {"Toolsx", LVFI_PARTIAL, -1},
+                          {"nothing", LVFI_STRING | LVFI_WRAP, -1}};
+    ASSERT_GE(indexOf("Tools"), 0);
+    for (const Find &find : finds) {
+        LVFINDINFOA info = {};
+        info.flags = find.flags;
+        info.psz = find.text;
+        EXPECT_EQ(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info)),
+                  find.found)
+            << find.text;
+    }
+    DestroyWindow(dialog);
 }
 
 // The column width a list view of the browser's style and font finds itself
@@ -351,8 +456,7 @@ TEST_F(FolderTree, TheFillKeepsTheOrderTheListViewSortsItsItemsIn) {
 static int measuredColumnWidth(HWND like, const std::vector<std::string> &names) {
     HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                  setup.instance, nullptr);
-    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", GetWindowLongA(like, GWL_STYLE), 0, 0, 300, 200, frame, nullptr,
-                                setup.instance, nullptr);
+    HWND list = selfSortingList(like, frame, 300, 200);
     SendMessageA(list, WM_SETFONT, SendMessageA(like, WM_GETFONT, 0, 0), FALSE);
     SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL,
                  reinterpret_cast<LPARAM>(ImageList_Create(16, 16, ILC_MASK, 3, 0)));
