@@ -87,8 +87,10 @@ void loadEndedJournal() {
 
 bool journalWasDamaged() { return damaged; }
 unsigned journalAppends() { return appends; }
-int journalLength() { return length; }
-const JournalEntry &journalEntryAt(int place) { return entries[place]; }
+// Out of line: the callers then reach the journal through these two, not each
+// by an absolute address that needs a relocation of its own.
+__attribute__((noinline)) int journalLength() { return length; }
+__attribute__((noinline)) const JournalEntry &journalEntryAt(int place) { return entries[place]; }
 
 bool appendJournal(const JournalEntry &entry) {
     if (length >= JOURNAL_ENTRY_LIMIT) return false;
