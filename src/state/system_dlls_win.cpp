@@ -82,12 +82,7 @@ typedef FARPROC __attribute__((may_alias)) AnyFunction;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"
 #pragma GCC diagnostic ignored "-Wcast-function-type"
-// Each slot's pointer, and the stand-in that answers its failure.
-void *const slotPointers[SYSTEM_FUNCTION_COUNT] = {
-#define SYSTEM_FUNCTION_POINTER_ROW(dll, name, failure) &systemDll::name,
-    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_POINTER_ROW)
-#undef SYSTEM_FUNCTION_POINTER_ROW
-};
+// The stand-in that answers each slot's failure.
 const FARPROC slotFailures[SYSTEM_FUNCTION_COUNT] = {
 #define SYSTEM_FUNCTION_FAILURE_ROW(dll, name, failure) \
     reinterpret_cast<FARPROC>(StandIn<decltype(&::name)>::failed<failure>),
@@ -130,7 +125,8 @@ FARPROC findSystemFunction(int slot) {
 
 FARPROC WINAPI findSlot(int slot) {
     const FARPROC found = findSystemFunction(slot);
-    AnyFunction *const pointer = static_cast<AnyFunction *>(slotPointers[slot]);
+    static_assert(sizeof(SystemFunctionPointers) == SYSTEM_FUNCTION_COUNT * sizeof(FARPROC), "one pointer a slot");
+    AnyFunction *const pointer = reinterpret_cast<AnyFunction *>(&systemFunctionPointers) + slot;
     *pointer = found ? found : slotFailures[slot];
     return *pointer;
 }
@@ -138,12 +134,11 @@ FARPROC WINAPI findSlot(int slot) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"
 #pragma GCC diagnostic ignored "-Wcast-function-type"
-namespace systemDll {
-#define SYSTEM_FUNCTION_DEFINITION(dll, name, failure) \
-    decltype(&::name) name = reinterpret_cast<decltype(&::name)>(firstCall_##name);
-SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_DEFINITION)
+SystemFunctionPointers systemFunctionPointers = {
+#define SYSTEM_FUNCTION_DEFINITION(dll, name, failure) reinterpret_cast<decltype(&::name)>(firstCall_##name),
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_DEFINITION)
 #undef SYSTEM_FUNCTION_DEFINITION
-}  // namespace systemDll
+};
 #pragma GCC diagnostic pop
 
 void restrictDllSearch() {

@@ -71,8 +71,16 @@
 // Call sites write systemDll::ImageList_Create(...). Each pointer starts at a
 // stand-in that loads the DLL and looks the function up on the first call,
 // then points at the function itself, or at a stand-in that answers the failure.
+// The pointers stand one after another in the table's order, so that a
+// slot's number finds its pointer without a table of their addresses.
+struct SystemFunctionPointers {
+#define SYSTEM_FUNCTION_MEMBER(dll, name, failure) decltype(&::name) name;
+    SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_MEMBER)
+#undef SYSTEM_FUNCTION_MEMBER
+};
+extern SystemFunctionPointers systemFunctionPointers;
 namespace systemDll {
-#define SYSTEM_FUNCTION_POINTER(dll, name, failure) extern decltype(&::name) name;
+#define SYSTEM_FUNCTION_POINTER(dll, name, failure) inline decltype(&::name) &name = systemFunctionPointers.name;
 SYSTEM_FUNCTIONS(SYSTEM_FUNCTION_POINTER)
 #undef SYSTEM_FUNCTION_POINTER
 }  // namespace systemDll
