@@ -10,17 +10,25 @@ void startProgress(ProgressCount &count, int32_t barWidth, int32_t steps) {
     count.barWidth = barWidth;
     count.total = PROGRESS_ADVANCES;
     count.current = 1;
-    // Long division to four decimal places; the remainder stays below steps,
-    // so remainder * 10 cannot overflow for any step count the bar is given.
-    // Both are at least 0: the unsigned division is the same, and takes the
-    // compiler's unsigned helper, which the programs link anyway.
+    // Long division to four decimal places. The remainder stays below steps;
+    // each digit counts how often steps goes into ten times the remainder,
+    // taken as ten additions of it, so that nothing outgrows 32 bits and the
+    // program needs no 64-bit division helper.
     count.increment[0] = barWidth / steps;
     uint32_t remainder = uint32_t(barWidth % steps);
+    const uint32_t divisor = uint32_t(steps);
     for (int k = 1; k < PROGRESS_DIGITS; ++k) {
-        const uint64_t scaled = uint64_t(remainder) * 10;
-        const uint64_t quotient = scaled / uint32_t(steps);
-        count.increment[k] = int32_t(quotient);
-        remainder = uint32_t(scaled - quotient * uint32_t(steps));
+        uint32_t digit = 0, scaled = 0;
+        for (int addition = 0; addition < 10; ++addition) {
+            if (scaled >= divisor - remainder) {
+                scaled -= divisor - remainder;
+                ++digit;
+            } else {
+                scaled += remainder;
+            }
+        }
+        count.increment[k] = int32_t(digit);
+        remainder = scaled;
     }
     for (int32_t &digit : count.accumulator) digit = 0;
     count.fillRight = 0;

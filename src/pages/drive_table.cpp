@@ -46,14 +46,32 @@ const char *proposedBase(const char *root) {
     return upperCaseLetter(root[0]) == 'C' ? "C:\\Program files" : root;
 }
 
+// value / 1000, and the remainder in rest, for a value below 1000 * 2^32:
+// long division in 32-bit steps of 16 bits, so that the program needs no
+// 64-bit division helper.
+static uint32_t thousandths(uint64_t value, uint32_t &rest) {
+    uint32_t high = (uint32_t(value >> 32) << 16) | (uint32_t(value) >> 16);
+    const uint32_t low = ((high % 1000) << 16) | (uint32_t(value) & 0xFFFFu);
+    high /= 1000;
+    rest = low % 1000;
+    return (high << 16) | (low / 1000);
+}
+
 uint32_t freeKbFromQuery(bool succeeded, uint32_t sectorsPerCluster, uint32_t bytesPerSector,
                          uint32_t freeClusters) {
     if (!succeeded) return 0;
-    // Two 32-bit factors always fit 64 bits; the third may not.
-    uint64_t clusterBytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector;
-    if (freeClusters != 0 && clusterBytes > UINT64_MAX / freeClusters) return MAX_FREE_KB;
-    uint64_t quotient = clusterBytes * freeClusters / 1000;
-    return quotient > MAX_FREE_KB ? MAX_FREE_KB : static_cast<uint32_t>(quotient);
+    // Two 32-bit factors always fit 64 bits. A cluster of 1000 * 2^32 bytes
+    // or more is past the largest figure alone.
+    const uint64_t clusterBytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector;
+    if (freeClusters != 0 && clusterBytes >> 32 >= 1000) return MAX_FREE_KB;
+    // clusterBytes * freeClusters / 1000 as (clusterKb * 1000 + rest) *
+    // freeClusters / 1000; rest * freeClusters stays below 1000 * 2^32, and
+    // the sum below 2^64.
+    uint32_t rest = 0, unused = 0;
+    const uint32_t clusterKb = thousandths(clusterBytes, rest);
+    const uint64_t kb = static_cast<uint64_t>(clusterKb) * freeClusters +
+                        thousandths(static_cast<uint64_t>(rest) * freeClusters, unused);
+    return kb > MAX_FREE_KB ? MAX_FREE_KB : static_cast<uint32_t>(kb);
 }
 
 bool hasRoomForInstall(uint32_t freeKb) { return freeKb >= REQUIRED_KB; }

@@ -140,16 +140,16 @@ BARE_RUNTIME_FUNCTION unsigned long BARE_RUNTIME_NAME(strtoul)(const char *text,
 // this table asks for them while the objects are read. Nothing refers to it
 // and the link drops it; the helpers stay. Only the helpers the programs call
 // are listed, and __divdi3, which signed 64-bit quotients take: a link that
-// crashes after new 64-bit arithmetic names the helper to add here.
+// crashes after new 64-bit arithmetic names the helper to add here. The
+// programs divide no unsigned 64-bit value (the free space and the progress
+// bar's step divide in 32-bit steps), so __udivdi3 is not asked for.
 extern "C" {
 long long __divdi3(long long, long long);
-unsigned long long __udivdi3(unsigned long long, unsigned long long);
 void __chkstk_ms();
 }
 __attribute__((section(".rdata$bareRuntimeHelpers"))) extern const void *const bareRuntimeHelpers[];
 const void *const bareRuntimeHelpers[] = {
     reinterpret_cast<const void *>(__divdi3),
-    reinterpret_cast<const void *>(__udivdi3),
     reinterpret_cast<const void *>(__chkstk_ms),
 };
 #endif

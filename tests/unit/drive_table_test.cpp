@@ -149,6 +149,23 @@ TEST(FreeSpace, ProductIn64BitsTruncatedAndHeld) {
     }
 }
 
+// Every combination of factors around the places where the 32-bit steps of
+// the division carry (2^16, 2^32, a cluster of 1000 * 2^32 bytes), against
+// the product taken whole in 128 bits.
+TEST(FreeSpace, ProductMatchesWholeDivisionAroundEveryCarry) {
+    const uint32_t factors[] = {0,     1,     2,          3,           7,           512,         999,
+                                1000,  1001,  4096,       65535,       65536,       65537,       999999,
+                                1000000, 2147483647u, 2147483648u, 4294967000u, 4294967294u, 4294967295u};
+    for (uint32_t sectors : factors)
+        for (uint32_t bytes : factors)
+            for (uint32_t clusters : factors) {
+                const unsigned __int128 whole = static_cast<unsigned __int128>(sectors) * bytes * clusters / 1000;
+                const uint32_t expected = whole > MAX_FREE_KB ? MAX_FREE_KB : static_cast<uint32_t>(whole);
+                ASSERT_EQ(freeKbFromQuery(true, sectors, bytes, clusters), expected)
+                    << sectors << " x " << bytes << " x " << clusters;
+            }
+}
+
 TEST(FreeSpace, RequiredSpaceBoundary) {
     EXPECT_FALSE(hasRoomForInstall(0));
     EXPECT_FALSE(hasRoomForInstall(REQUIRED_KB - 1));
