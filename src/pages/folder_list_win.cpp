@@ -66,7 +66,7 @@ static HWND unmeasuredList;
 // widths, or measured whole where a character may take two bytes.
 static LONG labelWidth(HDC dc, const INT *widths, const char *text) {
     SIZE size = {};
-    if (isDoubleByteCodePage()) return GetTextExtentPoint32A(dc, text, lstrlenA(text), &size) ? size.cx : 0;
+    if (isDoubleByteCodePage()) return GetTextExtentPoint32A(dc, text, int(textLength(text)), &size) ? size.cx : 0;
     LONG width = 0;
     for (const unsigned char *at = reinterpret_cast<const unsigned char *>(text); *at; ++at) width += widths[*at];
     return width;
@@ -229,7 +229,7 @@ static LRESULT findShownItem(const NMLVFINDITEMA *find) {
                                  nullptr, nullptr))
             return -1;
     }
-    const int soughtLength = lstrlenA(sought);
+    const int soughtLength = int(textLength(sought));
     const size_t start = static_cast<size_t>(find->iStart) < listed ? static_cast<size_t>(find->iStart) : 0;
     for (size_t step = 0; step < listed; ++step) {
         size_t index = start + step;
@@ -238,7 +238,7 @@ static LRESULT findShownItem(const NMLVFINDITEMA *find) {
             index -= listed;
         }
         const char *text = gatheredText(shown, order[index]);
-        int length = lstrlenA(text);
+        int length = int(textLength(text));
         if ((info.flags & LVFI_PARTIAL) && length > soughtLength) length = soughtLength;
         if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text, length, sought, soughtLength) == CSTR_EQUAL)
             return static_cast<LRESULT>(index);
